@@ -1,0 +1,99 @@
+// The export object: construction and destruction around the host's dialog base class, its
+// virtual table as the host lays it out, the row collections, and the export sequence.
+#include "export/export_object.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "shell/host_calls.h"
+
+namespace zolt {
+
+static_assert(offsetof(CExportZOLT, Base) == 0, "the host's base part comes first");
+static_assert(offsetof(CExportZOLT, Options) == 8, "two words of the host's, then the options");
+static_assert(offsetof(CExportZOLT, Interactive) == 1350, "");
+static_assert(offsetof(CExportZOLT, Headers811Table) == 1352, "");
+static_assert(offsetof(CExportZOLT, InvoiceHeaders) == 1352 + 14 * 4, "");
+static_assert(offsetof(CExportZOLT, Products) == 1408 + 4 * 12, "");
+
+namespace {
+
+// Entry 0: the destructor with a flags argument; bit 0 also frees the object's memory.
+void* ZOLT_THISCALL VtableDestroy(CExportZOLT* self, uint32_t flags) {
+  self->~CExportZOLT();
+  if (flags & 1) ::operator delete(self);
+  return self;
+}
+
+// Entry 1: the options dialog's event handler.
+int32_t ZOLT_THISCALL VtableOnDialogEvent(CExportZOLT* self, int16_t item, int16_t eventCode) {
+  return self->OnDialogEvent(item, eventCode);
+}
+
+}  // namespace
+
+const void* CExportZOLTVtable[kDialogVtableEntries];
+
+void FillDialogVtable() {
+  CExportZOLTVtable[0] = reinterpret_cast<const void*>(&VtableDestroy);
+  CExportZOLTVtable[1] = reinterpret_cast<const void*>(&VtableOnDialogEvent);
+  for (int entry = 2; entry < kDialogVtableEntries; ++entry)
+    CExportZOLTVtable[entry] = HostImportTable[DialogMethodSlot(entry)];
+}
+
+CExportZOLT::CExportZOLT(uint16_t interactive) {
+  WDialogBaseConstruct(this);
+  Base.Vtable = CExportZOLTVtable;
+  Interactive = interactive;
+  for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products})
+    *r = RecArray{nullptr, 0, 0};
+  std::memset(&Options, 0, sizeof Options);
+}
+
+CExportZOLT::~CExportZOLT() {
+  ReleaseRows();
+  std::memset(&Options, 0, sizeof Options);
+  WDialogBaseDestroy(this);
+}
+
+void CExportZOLT::ReleaseRows() {
+  for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products}) {
+    if (r->Rows) HostFree(r->Rows);
+    *r = RecArray{nullptr, 0, 0};
+  }
+}
+
+void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
+  if (rows.Count >= rows.Capacity) {
+    uint32_t size = static_cast<uint32_t>((rows.Capacity + kRowsPerGrowth) * width);
+    if (HostRealloc(&rows.Rows, size) == 0) return nullptr;
+    rows.Capacity += kRowsPerGrowth;
+  }
+  char* row = static_cast<char*>(rows.Rows) + std::size_t(rows.Count) * width;
+  std::memset(row, 0, width);
+  return row;
+}
+
+int32_t CExportZOLT::Run() {
+  if (OpenHostTables() != 0) return 1;
+  if (EditOptions() != 0) return 1;
+  ScanDocuments103();
+  ScanDocuments811();
+  CollectProductsAndStock();
+  SortAndDeduplicate();
+  WriteExportFiles();
+  return 0;
+}
+
+int32_t ZOLT_CDECL OnExportCommand() {
+  const uint16_t interactive = *HostAutoModeFlag() == 0 ? 1 : 0;
+  CExportZOLT exporter(interactive);
+  const bool bitWasClear = (HostGetModeFlags() & 0x8000) == 0;
+  if (bitWasClear) HostSetModeFlag(0x8000, 1);
+  exporter.Run();
+  if (bitWasClear) HostSetModeFlag(0x8000, 0);
+  return 0;
+}
+
+}  // namespace zolt

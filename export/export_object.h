@@ -1,0 +1,111 @@
+// The export object: one per run of the menu command. It is at the same time the dialog object on
+// which the host runs the options dialog, so its first part is the host's WDialogBase and its
+// virtual table is laid out as the host expects (see export_object.cpp), not as C++ would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "collect/host_records.h"
+#include "collect/rows.h"
+#include "export/export_options.h"
+#include "shell/host_api.h"
+
+namespace zolt {
+
+// A growable array of fixed-width rows in host memory; grows by kRowsPerGrowth rows at a time.
+struct RecArray {
+  void* Rows;        // null exactly when Capacity is 0
+  int32_t Count;
+  int32_t Capacity;
+};
+static_assert(sizeof(RecArray) == 12, "");
+
+constexpr int32_t kRowsPerGrowth = 50;
+
+// The part of the object that belongs to the host's dialog class: its virtual table pointer and
+// one word of the host's.
+struct WDialogBaseStorage {
+  const void* const* Vtable;
+  uint32_t HostWord;
+};
+static_assert(sizeof(WDialogBaseStorage) == 8, "");
+
+class CExportZOLT {
+ public:
+  explicit CExportZOLT(uint16_t interactive);
+  ~CExportZOLT();
+  CExportZOLT(const CExportZOLT&) = delete;
+  CExportZOLT& operator=(const CExportZOLT&) = delete;
+
+  // The export sequence: 0 when it ran to its end, 1 when it stopped early.
+  int32_t Run();
+  void ReleaseRows();
+
+  // Steps of the run; 0 = success.
+  int32_t OpenHostTables();
+  int32_t EditOptions();
+  int32_t ScanDocuments103();
+  int32_t ScanDocuments811();
+  int32_t CollectProductsAndStock();
+  int32_t SortAndDeduplicate();
+  int32_t WriteExportFiles();
+
+  // Options file.
+  int32_t LoadOptions();
+  int32_t SaveOptions();
+
+  // Options dialog event handler (virtual table entry 1).
+  int32_t OnDialogEvent(int16_t item, int16_t eventCode);
+
+  // Everything a run tells the user.
+  void LogMessage(const char* message);
+
+  // Row builders; 0 when a row was added, 1 when none was.
+  int32_t AddInvoiceHeader(const void* header, int32_t family);
+  int32_t AddCustomer(const void* header, int32_t family);
+  int32_t AddInvoiceLine(const Line811Record* line, const Header811Record* header,
+                         int32_t lineNumber);
+  int32_t AddMergedInvoiceLine(const LineMergeSlot* slot);
+
+  // Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
+  // when it is full; returns the row (not yet counted) or null when the host has no memory.
+  // The caller counts the row (++Count) once it is filled.
+  static void* AppendZeroRow(RecArray& rows, std::size_t width);
+
+  // --- fields, in the host's order ---
+  WDialogBaseStorage Base;
+  ExportOptions Options;
+  uint16_t Interactive;
+
+  HostTableHandle* Headers811Table;   // table 44 "Tspr"
+  char* Headers811Record;
+  HostTableHandle* Lines811Table;     // table 45 "Tspr_dok"
+  char* Lines811Record;
+  HostTableHandle* Headers103Table;   // table 46
+  char* Headers103Record;
+  HostTableHandle* Lines103Table;     // table 47
+  char* Lines103Record;
+  char* CustomersRecord;              // table 35 "k4"
+  HostTableHandle* CustomersTable;
+  char* CompanyRecord;                // table 59
+  HostTableHandle* CompanyTable;
+  char* ProductsRecord;               // table 49 "k9"
+  HostTableHandle* ProductsTable;
+
+  RecArray InvoiceHeaders;  // InvoiceHeaderRow, FAKT_NAG.TXT
+  RecArray InvoiceLines;    // InvoiceLineRow, FAKT_POZ.TXT
+  RecArray Customers;       // CustomerRow, ODBIORCY.TXT
+  RecArray Stock;           // StockRow, STANY.TXT
+  RecArray Products;        // ProductRow, PRODUKTY.TXT
+};
+
+// The plug-in's virtual table for CExportZOLT: entry 0 the destructor with flags, entry 1
+// OnDialogEvent, entries 2..34 the host's WDialogBase methods. Filled by the load-time binding.
+extern const void* CExportZOLTVtable[kDialogVtableEntries];
+void FillDialogVtable();
+
+// The handler of menu command 31020: one export run.
+int32_t ZOLT_CDECL OnExportCommand();
+
+}  // namespace zolt

@@ -1,0 +1,5 @@
+// Placeholder: export log not built yet.
+#include "export/export_object.h"
+namespace zolt {
+void CExportZOLT::LogMessage(const char*) {}
+}  // namespace zolt

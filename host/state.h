@@ -1,0 +1,80 @@
+// How the parts of the reference host meet. Each part (core, memory, settings, user output,
+// dialog base, dialogs, files, clock and texts, tables and data set) keeps its own state in its
+// own file; TorvelConfigure (core.cpp) resets and sets up every part through these functions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+
+namespace torvel {
+
+// ---- The "host" section of a data set (defaults describe a complete, accepting host). --------
+struct HostSection {
+  int32_t interfaceVersion = 112;
+  bool acceptsModule = true;
+  std::string rejectReason;               // Mazovia
+  std::vector<uint16_t> missingOrdinals;
+  std::vector<int32_t> missingTables;
+  std::vector<std::pair<int32_t, int32_t>> recordSizes;  // table -> reported record length
+  uint32_t modeFlags = 0;
+};
+
+// ---- Data set and tables (dataset.cpp, tables.cpp) ------------------------------------------
+// Loads the data set (or, with a null path, tables that exist but hold no records) into the
+// host's tables. On error returns false with "JSON path: what is wrong" in *error.
+bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
+                 std::string* error);
+
+// ---- Memory (memory.cpp) --------------------------------------------------------------------
+void ConfigureMemory(const TorvelSetup& setup);
+void MemoryStats(TorvelStats* stats);
+
+// ---- Files (files.cpp) ----------------------------------------------------------------------
+// The host's folder; bare names and relative paths resolve in it.
+bool ConfigureFiles(const TorvelSetup& setup, std::string* error);
+void FileStats(TorvelStats* stats);
+const std::string& HomeFolder();
+// Resolves a host file name (Windows-1250 or Mazovia bytes as given, "\\" separators) to a
+// path of this platform.
+std::string ResolveHostPath(const char* name);
+
+// ---- Clock and texts (clock_text.cpp) -------------------------------------------------------
+bool ConfigureClock(const TorvelSetup& setup, std::string* error);
+// "YYYY-MM-DD" -> host date "YYYYMMDD"; false when it is not a valid date.
+bool TypedDateToHostDate(const char* typed, std::string* hostDate);
+
+// ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
+bool ConfigureDialog(const TorvelSetup& setup, std::string* error);
+void SetExcludedCategories(const std::vector<int32_t>& categories);
+
+// ---- What a user would see (user_io.cpp) ----------------------------------------------------
+void ConfigureUserOutput(const TorvelSetup& setup);
+// One field of a recorded event. A text field holds Mazovia text and is shown in UTF-8.
+struct EventField {
+  const char* name;
+  std::string text;       // used when isNumber is false
+  int64_t number = 0;
+  bool isNumber = false;
+  bool isMazovia = false;
+};
+EventField TextField(const char* name, const std::string& mazovia);
+EventField PlainField(const char* name, const std::string& utf8);
+EventField NumberField(const char* name, int64_t value);
+// Records one event a user would see: printed readably on standard output (unless quiet) under a
+// line that names its kind and title, and written as one JSON object to the transcript.
+void RecordUserEvent(const char* kind, const std::vector<EventField>& fields);
+int32_t UserMessageCount();
+void FinishUserOutput();
+
+// ---- Settings store (settings.cpp) ----------------------------------------------------------
+void ConfigureSettings(const TorvelSetup& setup);
+
+// ---- Core (core.cpp) ------------------------------------------------------------------------
+// Stops the process with a clear message: a service was called that must not be, or that the
+// reference host does not provide.
+[[noreturn]] void ServiceFault(uint16_t ordinal, const char* what);
+
+}  // namespace torvel

@@ -1,0 +1,47 @@
+// The thin platform layer: the few operating-system services the plug-in and the host programs
+// need, with one implementation for Windows (platform_win.cpp) and one for POSIX
+// (platform_posix.cpp). Nothing else knows which platform it runs on.
+#pragma once
+
+#include <cstdint>
+
+namespace zolt::platform {
+
+using ModuleHandle = void*;
+
+// An export directory by ordinal, for native (POSIX) libraries. A library that exports services
+// by ordinal defines `ZoltOrdinalExports`, an array of these ending with ordinal 0. An entry
+// whose address is null is an ordinal the library does not provide.
+struct OrdinalExport {
+  uint32_t ordinal;
+  void* address;
+};
+constexpr const char* kOrdinalExportsSymbol = "ZoltOrdinalExports";
+
+// A module already loaded in the process, by name without extension ("TORVEL"); null if none.
+// The module is only looked up, never loaded.
+ModuleHandle FindLoadedModule(const char* name);
+
+// Loads a library by path; null on failure (with the reason in *error when given).
+ModuleHandle LoadModule(const char* path, char* error, int errorSize);
+
+// A procedure of a module by ordinal or by name; null when the module lacks it.
+void* ProcByOrdinal(ModuleHandle module, uint16_t ordinal);
+void* ProcByName(ModuleHandle module, const char* name);
+
+// The module that holds the given address (the plug-in's own instance handle).
+ModuleHandle ModuleOfAddress(const void* address);
+
+// The full file name of a module into buffer (NUL-terminated, cut to size); returns its length.
+uint32_t ModuleFileName(ModuleHandle module, char* buffer, uint32_t size);
+
+bool DebuggerPresent();
+void DebugOutput(const char* text);
+
+// Formats like wsprintfA: at most 1024 bytes including the terminator.
+int FormatText(char* buffer, const char* format, ...);
+
+// Creates one folder. "\\" separates folders on every platform. Result 0 on success.
+int MakeDirectory(const char* path);
+
+}  // namespace zolt::platform

@@ -1,0 +1,96 @@
+// POSIX implementation of the platform layer (the native 32-bit Linux build).
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zolt::platform {
+
+ModuleHandle FindLoadedModule(const char* name) {
+  // Native libraries carry the ".so" extension the way Windows ones carry ".dll".
+  std::string file = std::string(name) + ".so";
+  return dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+
+ModuleHandle LoadModule(const char* path, char* error, int errorSize) {
+  ModuleHandle h = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (!h && error && errorSize > 0) std::snprintf(error, errorSize, "%s", dlerror());
+  return h;
+}
+
+void* ProcByOrdinal(ModuleHandle module, uint16_t ordinal) {
+  if (!module) return nullptr;
+  auto* exports = static_cast<const OrdinalExport*>(dlsym(module, kOrdinalExportsSymbol));
+  if (!exports) return nullptr;
+  for (; exports->ordinal != 0; ++exports)
+    if (exports->ordinal == ordinal) return exports->address;
+  return nullptr;
+}
+
+void* ProcByName(ModuleHandle module, const char* name) {
+  if (!module) return nullptr;
+  return dlsym(module, name);
+}
+
+ModuleHandle ModuleOfAddress(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname) return nullptr;
+  // The handle of an object already loaded; the reference taken here is never given back, as
+  // the module stays loaded for the life of the process.
+  return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
+
+uint32_t ModuleFileName(ModuleHandle module, char* buffer, uint32_t size) {
+  if (size == 0) return 0;
+  buffer[0] = 0;
+  // dladdr on a symbol of the module gives its file name.
+  void* probe = module ? dlsym(module, kOrdinalExportsSymbol) : nullptr;
+  Dl_info info{};
+  if (!probe || !dladdr(probe, &info) || !info.dli_fname) return 0;
+  std::snprintf(buffer, size, "%s", info.dli_fname);
+  return static_cast<uint32_t>(std::strlen(buffer));
+}
+
+bool DebuggerPresent() {
+  // A tracer (gdb, strace) shows in TracerPid of /proc/self/status.
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return false;
+  char line[256];
+  bool traced = false;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      traced = std::atoi(line + 10) != 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  return traced;
+}
+
+void DebugOutput(const char* text) {
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
+int FormatText(char* buffer, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, 1024, format, args);
+  va_end(args);
+  return n < 0 ? 0 : (n > 1023 ? 1023 : n);
+}
+
+int MakeDirectory(const char* path) {
+  std::string native(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return mkdir(native.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+}  // namespace zolt::platform

@@ -1,0 +1,61 @@
+// Windows implementation of the platform layer.
+#include <windows.h>
+#include <direct.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace zolt::platform {
+
+ModuleHandle FindLoadedModule(const char* name) { return GetModuleHandleA(name); }
+
+ModuleHandle LoadModule(const char* path, char* error, int errorSize) {
+  HMODULE h = LoadLibraryA(path);
+  if (!h && error && errorSize > 0)
+    std::snprintf(error, errorSize, "LoadLibrary failed with error %lu", GetLastError());
+  return h;
+}
+
+void* ProcByOrdinal(ModuleHandle module, uint16_t ordinal) {
+  if (!module) return nullptr;
+  return reinterpret_cast<void*>(
+      GetProcAddress(static_cast<HMODULE>(module), reinterpret_cast<LPCSTR>(uintptr_t(ordinal))));
+}
+
+void* ProcByName(ModuleHandle module, const char* name) {
+  if (!module) return nullptr;
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+ModuleHandle ModuleOfAddress(const void* address) {
+  HMODULE h = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     static_cast<LPCSTR>(address), &h);
+  return h;
+}
+
+uint32_t ModuleFileName(ModuleHandle module, char* buffer, uint32_t size) {
+  if (size == 0) return 0;
+  DWORD n = GetModuleFileNameA(static_cast<HMODULE>(module), buffer, size);
+  if (n >= size) n = size - 1;
+  buffer[n] = 0;
+  return n;
+}
+
+bool DebuggerPresent() { return IsDebuggerPresent() != FALSE; }
+
+void DebugOutput(const char* text) { OutputDebugStringA(text); }
+
+int FormatText(char* buffer, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = wvsprintfA(buffer, format, args);  // writes at most 1024 bytes
+  va_end(args);
+  return n;
+}
+
+int MakeDirectory(const char* path) { return _mkdir(path); }
+
+}  // namespace zolt::platform
