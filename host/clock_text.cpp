@@ -1,21 +1,235 @@
-// Placeholder: the services of this part are not built yet. Each stops the process with a
-// message naming its ordinal, so nothing pretends to work.
+// The host clock, host dates and the text services.
+//
+// A host date is "YYYYMMDD". Its display form is "DD.MM.YYYY". A text that is not a valid host
+// date (an empty field, say) counts as day 0, before every valid date, and has an empty display
+// form: the services never read past the 8 characters or write past 10.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "host/codepage.h"
 #include "host/services.h"
 #include "host/state.h"
 
 using namespace zolt;
 
-extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source, int32_t fromCode, int32_t toCode) { torvel::ServiceFault(52158, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_HostDateAddDays(char* destination, const char* date, int32_t days) { torvel::ServiceFault(31012, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_HostTextFix(char* text) { torvel::ServiceFault(40404, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_HostFormatDate(char* destination, const char* date) { torvel::ServiceFault(32008, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_HostTodayDate(char* buffer) { torvel::ServiceFault(30204, "not built yet"); }
-extern "C" int32_t ZOLT_CDECL Torvel_HostDateDiff(const char* a, const char* b) { torvel::ServiceFault(30908, "not built yet"); }
-extern "C" char* ZOLT_CDECL Torvel_HostCopyText(char* destination, const char* source, int32_t maximum) { torvel::ServiceFault(52161, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) { torvel::ServiceFault(30308, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) { torvel::ServiceFault(52133, "not built yet"); }
+namespace {
+
+struct Clock {
+  bool fixedToday = false;
+  int year = 0, month = 0, day = 0;
+  bool fixedNow = false;
+  int hour = 0, minute = 0, second = 0;
+} g_clock;
+
+// Days from 1970-01-01 of a civil date (H. Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int* y, int* m, int* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(yy + (*m <= 2));
+}
+
+bool ValidCivil(int y, int m, int d) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[m - 1] + (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0));
+  return d <= last;
+}
+
+// Day number of a text that is not a valid host date: before every valid date.
+constexpr int64_t kInvalidDay = -1000000;
+
+bool DigitsAt(const char* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+int Number(const char* s, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+// A host date's day number; false when the text is not a valid host date.
+bool HostDateDays(const char* date, int64_t* days) {
+  if (!date || !DigitsAt(date, 8)) return false;
+  int y = Number(date, 4), m = Number(date + 4, 2), d = Number(date + 6, 2);
+  if (!ValidCivil(y, m, d)) return false;
+  *days = DaysFromCivil(y, unsigned(m), unsigned(d));
+  return true;
+}
+
+void WriteHostDate(char* out, int64_t days) {
+  int y, m, d;
+  CivilFromDays(days, &y, &m, &d);
+  std::snprintf(out, 9, "%04d%02d%02d", y, m, d);
+}
+
+void Today(int* y, int* m, int* d) {
+  if (g_clock.fixedToday) {
+    *y = g_clock.year, *m = g_clock.month, *d = g_clock.day;
+    return;
+  }
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &t);
+#else
+  localtime_r(&t, &local);
+#endif
+  *y = local.tm_year + 1900, *m = local.tm_mon + 1, *d = local.tm_mday;
+}
+
+}  // namespace
 
 namespace torvel {
-bool ConfigureClock(const TorvelSetup&, std::string*) { return true; }
-bool TypedDateToHostDate(const char*, std::string*) { return false; }
+
+bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
+  if (!typed || std::strlen(typed) != 10 || !DigitsAt(typed, 4) || typed[4] != '-' ||
+      !DigitsAt(typed + 5, 2) || typed[7] != '-' || !DigitsAt(typed + 8, 2))
+    return false;
+  int y = Number(typed, 4), m = Number(typed + 5, 2), d = Number(typed + 8, 2);
+  if (!ValidCivil(y, m, d)) return false;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  *hostDate = buf;
+  return true;
+}
+
+bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
+  g_clock = Clock{};
+  if (setup.today) {
+    std::string host;
+    if (!TypedDateToHostDate(setup.today, &host)) {
+      *error = std::string("--today: '") + setup.today + "' is not a date YYYY-MM-DD";
+      return false;
+    }
+    g_clock.fixedToday = true;
+    g_clock.year = Number(host.c_str(), 4);
+    g_clock.month = Number(host.c_str() + 4, 2);
+    g_clock.day = Number(host.c_str() + 6, 2);
+  }
+  if (setup.now) {
+    const char* t = setup.now;
+    bool ok = std::strlen(t) == 8 && DigitsAt(t, 2) && t[2] == ':' && DigitsAt(t + 3, 2) &&
+              t[5] == ':' && DigitsAt(t + 6, 2) && Number(t, 2) < 24 && Number(t + 3, 2) < 60 &&
+              Number(t + 6, 2) < 60;
+    if (!ok) {
+      *error = std::string("--now: '") + t + "' is not a time HH:MM:SS";
+      return false;
+    }
+    g_clock.fixedNow = true;
+    g_clock.hour = Number(t, 2), g_clock.minute = Number(t + 3, 2), g_clock.second = Number(t + 6, 2);
+  }
+  return true;
+}
+
 }  // namespace torvel
+
+// ---- Clock -----------------------------------------------------------------------------------
+
+extern "C" void ZOLT_CDECL Torvel_HostTodayDate(char* buffer) {
+  int y, m, d;
+  Today(&y, &m, &d);
+  std::snprintf(buffer, 9, "%04d%02d%02d", y, m, d);
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) {
+  int h = g_clock.hour, mi = g_clock.minute, s = g_clock.second;
+  if (!g_clock.fixedNow) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    h = local.tm_hour, mi = local.tm_min, s = local.tm_sec;
+  }
+  std::snprintf(buffer, 9, "%02d:%02d:%02d", h, mi, s);
+}
+
+// ---- Host dates ------------------------------------------------------------------------------
+
+extern "C" void ZOLT_CDECL Torvel_HostDateAddDays(char* destination, const char* date, int32_t days) {
+  int64_t day = 0;
+  if (!HostDateDays(date, &day)) {
+    destination[0] = 0;
+    return;
+  }
+  WriteHostDate(destination, day + days);
+}
+
+extern "C" int32_t ZOLT_CDECL Torvel_HostDateDiff(const char* a, const char* b) {
+  int64_t da = 0, db = 0;
+  if (!HostDateDays(a, &da)) da = kInvalidDay;
+  if (!HostDateDays(b, &db)) db = kInvalidDay;
+  return static_cast<int32_t>(da - db);
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostFormatDate(char* destination, const char* date) {
+  int64_t day = 0;
+  if (!HostDateDays(date, &day)) {
+    destination[0] = 0;
+    return;
+  }
+  std::snprintf(destination, 11, "%.2s.%.2s.%.4s", date + 6, date + 4, date);
+}
+
+// ---- Texts -----------------------------------------------------------------------------------
+
+extern "C" char* ZOLT_CDECL Torvel_HostCopyText(char* destination, const char* source, int32_t maximum) {
+  int32_t i = 0;
+  if (source)
+    for (; i < maximum && source[i] != 0; ++i) destination[i] = source[i];
+  destination[i < 0 ? 0 : i] = 0;
+  return destination;
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source,
+                                                  int32_t fromCode, int32_t toCode) {
+  if (fromCode == 1 && toCode == 3) {
+    torvel::codepage::ConvertMazoviaToCp1250(destination, source);
+    return;
+  }
+  if (fromCode == toCode) {
+    if (destination != source) std::memmove(destination, source, std::strlen(source) + 1);
+    return;
+  }
+  torvel::ServiceFault(52158, "only conversions from code 1 (Mazovia) to code 3 (Windows-1250) are provided");
+}
+
+// Control bytes of a customer text (line breaks, tabs) would break a line of an export file:
+// each becomes a blank. The length never changes.
+extern "C" void ZOLT_CDECL Torvel_HostTextFix(char* text) {
+  for (; *text; ++text)
+    if (static_cast<unsigned char>(*text) < 0x20) *text = ' ';
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) {
+  std::size_t n = std::strlen(text);
+  std::size_t start = 0;
+  while (start < n && text[start] == ' ') ++start;
+  while (n > start && text[n - 1] == ' ') --n;
+  std::memmove(text, text + start, n - start);
+  text[n - start] = 0;
+}
