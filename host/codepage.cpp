@@ -97,10 +97,8 @@ bool Utf8ToMazovia(std::string_view utf8, std::string* out, std::string* bad) {
   std::size_t i = 0;
   while (i < utf8.size()) {
     std::size_t start = i;
-    char32_t cp = 0;
-    try {
-      cp = zolt::mazovia::DecodeUtf8(utf8.data(), utf8.size(), i);
-    } catch (...) {
+    char32_t cp = zolt::mazovia::DecodeUtf8(utf8.data(), utf8.size(), i);
+    if (cp == zolt::mazovia::kMalformed) {
       if (bad) *bad = "malformed UTF-8 at byte " + std::to_string(start);
       return false;
     }

@@ -52,23 +52,30 @@ struct Text {
   constexpr std::size_t size() const { return length; }
 };
 
-// Decodes one UTF-8 sequence at utf8[i]; advances i. Throws (a compile error in a constant
-// expression) on malformed input.
+constexpr char32_t kMalformed = 0xFFFFFFFF;
+
+// Decodes one UTF-8 sequence at utf8[i] and advances i; kMalformed (and i past the bad byte) on
+// malformed input.
 constexpr char32_t DecodeUtf8(const char* utf8, std::size_t n, std::size_t& i) {
   auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
   unsigned char b0 = byte(i);
   if (b0 < 0x80) { ++i; return b0; }
   int extra = (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || i + extra >= n) throw "malformed UTF-8";
+  if (extra < 0 || i + extra >= n) { ++i; return kMalformed; }
   char32_t cp = b0 & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
     unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) throw "malformed UTF-8";
+    if ((b & 0xC0) != 0x80) { ++i; return kMalformed; }
     cp = (cp << 6) | (b & 0x3F);
   }
   i += extra + 1;
   return cp;
 }
+
+// Not constexpr on purpose: reaching one of these in Encode stops the compilation, and the
+// compiler's message names it.
+void TextIsNotValidUtf8();
+void TextHasACharacterMazoviaCannotHold();
 
 template <std::size_t N>
 consteval Text<N> Encode(const char (&utf8)[N]) {
@@ -76,8 +83,9 @@ consteval Text<N> Encode(const char (&utf8)[N]) {
   std::size_t i = 0;
   while (i < N - 1) {
     char32_t cp = DecodeUtf8(utf8, N - 1, i);
+    if (cp == kMalformed) TextIsNotValidUtf8();
     int m = FromCodePoint(cp);
-    if (m < 0) throw "character not in the Mazovia code page";
+    if (m < 0) TextHasACharacterMazoviaCannotHold();
     out.bytes[out.length++] = static_cast<char>(m);
   }
   out.bytes[out.length] = 0;
