@@ -14,9 +14,10 @@
 namespace zolt::testing {
 
 namespace {
+// Never destroyed: g_cleanup below reads it while the program's statics are being destroyed.
 std::vector<std::string>& TempFolders() {
-  static std::vector<std::string> folders;
-  return folders;
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
 }
 struct TempCleanup {
   ~TempCleanup() {
