@@ -1,5 +1,62 @@
-// Placeholder: products and stock not built yet.
+// One stock row and one product row per invoice line, from the host's product record of the
+// line's product in the line's warehouse.
+#include <cstdio>
+
+#include "collect/text_functions.h"
 #include "export/export_object.h"
+#include "shell/host_calls.h"
+#include "shell/mazovia.h"
+
 namespace zolt {
-int32_t CExportZOLT::CollectProductsAndStock() { return 0; }
+
+namespace {
+
+inline constexpr auto kUnknownProduct = mazovia::Encode("Nieznany towar");
+inline constexpr char kUnknownStock[] = "0.0";
+
+template <std::size_t N>
+void FormatProductId(char (&field)[N], int16_t warehouse, int16_t product) {
+  std::snprintf(field, N, "%03d%06d", warehouse, product);
+}
+
+}  // namespace
+
+int32_t CExportZOLT::CollectProductsAndStock() {
+  const auto* record = reinterpret_cast<const ProductRecord*>(ProductsRecord);
+  for (int32_t i = 0; i < InvoiceLines.Count; ++i) {
+    const auto& line = static_cast<const InvoiceLineRow*>(InvoiceLines.Rows)[i];
+    *HostProductKey() = line.Product;
+    *HostWarehouseKey() = line.Warehouse;
+    const bool known = HostReadProduct(-1, 0) != 0;
+
+    auto* stock = static_cast<StockRow*>(AppendZeroRow(Stock, sizeof(StockRow)));
+    if (!stock) return 1;
+    FormatExportDate(stock->StockDate, Options.DateTo);
+    FormatProductId(stock->ProductId, line.Warehouse, line.Product);
+    if (known) {
+      HostCopyText(stock->Unit, record->Unit, 50);
+      FormatDecimal(stock->Stock, record->Stock / 1000.0, 3);
+    } else {
+      HostCopyText(stock->Unit, kUnknownProduct.c_str(), 50);
+      HostCopyText(stock->Stock, kUnknownStock, 20);
+    }
+    stock->Product = line.Product;
+    stock->Warehouse = line.Warehouse;
+    ++Stock.Count;
+
+    auto* product = static_cast<ProductRow*>(AppendZeroRow(Products, sizeof(ProductRow)));
+    if (!product) return 1;
+    HostCopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
+    FormatProductId(product->ProductId, line.Warehouse, line.Product);
+    HostCopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
+    product->Product = line.Product;
+    product->Warehouse = line.Warehouse;
+    QuoteForCsv(product->Name, sizeof product->Name);
+    QuoteForCsv(product->ProductId, sizeof product->ProductId);
+    QuoteForCsv(product->Ean, sizeof product->Ean);
+    ++Products.Count;
+  }
+  return 0;
+}
+
 }  // namespace zolt

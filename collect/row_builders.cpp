@@ -1,8 +1,160 @@
-// Placeholder: row builders not built yet.
+// The row builders: one invoice header row and one customer row per exported document, one
+// invoice line row per family 811 line or family 103 merge slot. Every text goes into its row
+// field bounded by the field.
+#include <cstdio>
+#include <cstring>
+
+#include "collect/address.h"
+#include "collect/text_functions.h"
 #include "export/export_object.h"
+#include "shell/host_calls.h"
+
 namespace zolt {
-int32_t CExportZOLT::AddInvoiceHeader(const void*, int32_t) { return 1; }
-int32_t CExportZOLT::AddCustomer(const void*, int32_t) { return 1; }
-int32_t CExportZOLT::AddInvoiceLine(const Line811Record*, const Header811Record*, int32_t) { return 1; }
-int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot*) { return 1; }
+
+namespace {
+
+constexpr int32_t kFamily103 = 103;
+constexpr int32_t kFamily811 = 811;
+constexpr std::size_t kNipWorkSize = 256;
+
+// Largest number of characters a field of this many bytes holds.
+template <std::size_t N>
+constexpr int32_t Chars(const char (&)[N]) {
+  return static_cast<int32_t>(N - 1);
+}
+
+// The header fields the builders read, wherever the family keeps them.
+struct HeaderView {
+  const char* documentNumber;
+  const char* documentNumber2;  // null for family 811
+  const char* issueDate;
+  const char* seller;
+  const char* name;
+  const char* address;
+  const char* nip;
+  int32_t customerNumber;
+};
+
+bool ViewHeader(const void* header, int32_t family, HeaderView* view) {
+  if (family == kFamily103) {
+    const auto* h = static_cast<const Header103Record*>(header);
+    *view = {h->DocumentNumber, h->DocumentNumber2, h->IssueDate,      h->Seller,
+             h->CustomerName,   h->CustomerAddress, h->CustomerNip,
+             h->CustomerNumber1 != 0 ? h->CustomerNumber1 : h->CustomerNumber2};
+    return true;
+  }
+  if (family == kFamily811) {
+    const auto* h = static_cast<const Header811Record*>(header);
+    *view = {h->DocumentNumber, nullptr,           h->IssueDate,      h->Seller,
+             h->CustomerName,   h->CustomerAddress, h->CustomerNip,
+             h->CustomerNumber1 != 0 ? h->CustomerNumber1 : h->CustomerNumber2};
+    return true;
+  }
+  return false;
+}
+
+template <std::size_t N>
+void FormatNumber(char (&field)[N], const char* format, int value) {
+  std::snprintf(field, N, format, value);
+}
+
+template <std::size_t N>
+void FormatProductId(char (&field)[N], int16_t warehouse, int16_t product) {
+  std::snprintf(field, N, "%03d%06d", warehouse, product);
+}
+
+}  // namespace
+
+int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
+  auto* row = static_cast<InvoiceHeaderRow*>(AppendZeroRow(InvoiceHeaders, sizeof(InvoiceHeaderRow)));
+  if (!row) return 1;
+  HeaderView h;
+  if (!ViewHeader(header, family, &h)) return 1;
+
+  HostCopyText(row->DocumentNumber, h.documentNumber, 50);
+  FormatNumber(row->CustomerId, "%06d", h.customerNumber);
+  FormatExportDate(row->IssueDate, h.issueDate);
+  if (h.documentNumber2) HostCopyText(row->DocumentNumber2, h.documentNumber2, 50);
+  HostCopyText(row->Seller, h.seller, 50);
+  ++InvoiceHeaders.Count;
+  return 0;
+}
+
+int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
+  auto* row = static_cast<CustomerRow*>(AppendZeroRow(Customers, sizeof(CustomerRow)));
+  if (!row) return 1;
+  HeaderView h;
+  if (!ViewHeader(header, family, &h)) return 1;
+
+  *HostCustomerKey() = h.customerNumber;
+  // A customer the host does not know reads as empty, so the document's own texts are used.
+  if (HostReadCustomer(-1) == 0) std::memset(CustomersRecord, 0, sizeof(zolt::CustomerRecord));
+  const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(CustomersRecord);
+
+  HostCopyText(row->Name, customer->Name, Chars(row->Name));
+  if (row->Name[0] == 0) HostCopyText(row->Name, h.name, Chars(row->Name));
+
+  FormatNumber(row->CustomerId, "%06d", h.customerNumber);
+
+  HostCopyText(row->Address, customer->Address, Chars(row->Address));
+  if (row->Address[0] == 0) HostCopyText(row->Address, h.address, Chars(row->Address));
+
+  char street[kStreetWorkSize];
+  SplitAddress(row->Address, street, row->PostalCode, row->City);
+  std::memset(row->Address, 0, sizeof row->Address);
+  HostCopyText(row->Address, street, Chars(row->Address));
+
+  char nip[kNipWorkSize];
+  HostCopyText(nip, customer->Nip, kNipWorkSize - 1);
+  if (nip[0] == 0) HostCopyText(nip, h.nip, kNipWorkSize - 1);
+
+  row->CustomerNumber = h.customerNumber;
+  StripHyphens(row->Nip, nip, sizeof row->Nip);
+
+  QuoteForCsv(row->Name, sizeof row->Name);
+  QuoteForCsv(row->Address, sizeof row->Address);
+  QuoteForCsv(row->City, sizeof row->City);
+
+  HostTextFix(row->Name);
+  HostTextFix(row->Address);
+  HostTextFix(row->City);
+  HostTextFix(row->Nip);
+  ++Customers.Count;
+  return 0;
+}
+
+int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Record* header,
+                                    int32_t lineNumber) {
+  auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
+  if (!row) return 1;
+
+  FormatNumber(row->LineNumber, "%04d", lineNumber);
+  HostCopyText(row->DocumentNumber, header->DocumentNumber, 50);
+  FormatProductId(row->ProductId, line->Warehouse, line->Product);
+  FormatDecimal(row->Quantity, line->Quantity / 1000.0, 3);
+  HostCopyText(row->Unit, line->Unit, 50);
+  const double value = (header->ValueMode & 1) ? line->Value1 : line->Value2;
+  FormatDecimal(row->Value, value / 10000.0, 2);
+  row->Product = line->Product;
+  row->Warehouse = line->Warehouse;
+  ++InvoiceLines.Count;
+  return 0;
+}
+
+int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
+  auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
+  if (!row) return 1;
+
+  HostCopyText(row->LineNumber, slot->LineNumber, 20);
+  HostCopyText(row->DocumentNumber, slot->DocumentNumber, 50);
+  HostCopyText(row->ProductId, slot->ProductId, 50);
+  FormatDecimal(row->Quantity, slot->Quantity / 1000.0, 3);
+  HostCopyText(row->Unit, slot->Unit, 50);
+  FormatDecimal(row->Value, slot->Value / 10000.0, 2);
+  row->Product = slot->Product;
+  row->Warehouse = slot->Warehouse;
+  ++InvoiceLines.Count;
+  return 0;
+}
+
 }  // namespace zolt

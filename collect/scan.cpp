@@ -1,6 +1,180 @@
-// Placeholder: document scans not built yet.
+// The sales document scans: the documents of the period, their lines through the six line
+// filters, and the family 103 merging of repeated lines into LineMergeSlot work areas.
+#include <cstdio>
+#include <cstring>
+
+#include "collect/query_cursor.h"
 #include "export/export_object.h"
+#include "shell/host_calls.h"
+
 namespace zolt {
-int32_t CExportZOLT::ScanDocuments103() { return 0; }
-int32_t CExportZOLT::ScanDocuments811() { return 0; }
+
+namespace {
+
+constexpr int32_t kSlotsPerArea = 5000;
+static_assert(kSlotsPerArea * sizeof(LineMergeSlot) == 960000, "one work area is 960000 bytes");
+
+bool IssuedInPeriod(const ExportOptions& options, const char* issueDate) {
+  if (HostDateDiff(options.DateFrom, issueDate) > 0) return false;  // before the first day
+  if (HostDateDiff(options.DateTo, issueDate) < 0) return false;    // after the last day
+  return true;
+}
+
+// The six line filters, in their order. A warehouse or group number that has no entry in its
+// selection is not selected: the selections are never read outside the options record.
+template <typename Line>
+bool LineAccepted(const ExportOptions& options, const Line& line) {
+  if (line.Product == 0) return false;
+  if (line.Flags & 1) return false;
+  if (line.Quantity == 0) return false;
+  if (line.Warehouse < 0 || line.Warehouse >= kWarehouseEntries ||
+      options.WarehouseSelection[line.Warehouse] == 0)
+    return false;
+  if (line.Group < 0 || line.Group >= kGroupEntries || options.GroupSelection[line.Group] == 0)
+    return false;
+  if (HostCategoryExcluded(line.Category) != 0) return false;
+  return true;
+}
+
+// The merge slots of one family 103 document. The area starts at 5000 slots and grows by as
+// many when a document has more unmerged lines. When the host cannot give more room, the slots
+// so far are turned into rows and the area starts again, so that no line is lost (it can then
+// no longer merge with a line before that point). Without any area at all, one slot of its own
+// takes each line in turn.
+class MergeArea {
+ public:
+  explicit MergeArea(CExportZOLT& exporter) : exporter_(exporter) {
+    slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
+    if (slots_) {
+      std::memset(slots_, 0, kSlotsPerArea * sizeof(LineMergeSlot));
+      capacity_ = kSlotsPerArea;
+    }
+  }
+  ~MergeArea() {
+    if (slots_) HostFree(slots_);
+  }
+  MergeArea(const MergeArea&) = delete;
+  MergeArea& operator=(const MergeArea&) = delete;
+
+  void Take(const Line103Record& line, double value, int32_t lineNumber,
+            const Header103Record& header) {
+    if (line.NoMerge != 1) {
+      for (int32_t i = 0; i < count_; ++i) {
+        LineMergeSlot& slot = Slots()[i];
+        if (slot.Product == line.Product && slot.Warehouse == line.Warehouse &&
+            static_cast<int16_t>(~slot.Pairing) == line.Pairing) {
+          slot.Quantity = static_cast<int32_t>(static_cast<uint32_t>(slot.Quantity) +
+                                               static_cast<uint32_t>(line.Quantity));
+          slot.Value += value;
+          return;
+        }
+      }
+    }
+    LineMergeSlot& slot = OpenSlot();
+    std::snprintf(slot.LineNumber, sizeof slot.LineNumber, "%04d", lineNumber);
+    HostCopyText(slot.DocumentNumber, header.DocumentNumber, 50);
+    std::snprintf(slot.ProductId, sizeof slot.ProductId, "%03d%06d", line.Warehouse,
+                  line.Product);
+    slot.Quantity = line.Quantity;
+    HostCopyText(slot.Unit, line.Unit, 50);
+    slot.Value = value;
+    slot.Product = line.Product;
+    slot.Warehouse = line.Warehouse;
+    slot.Pairing = line.Pairing;
+  }
+
+  // Turns the slots into rows, in the order in which their first lines were met.
+  void Flush() {
+    for (int32_t i = 0; i < count_; ++i) exporter_.AddMergedInvoiceLine(&Slots()[i]);
+    count_ = 0;
+  }
+
+ private:
+  LineMergeSlot* Slots() { return slots_ ? slots_ : &spare_; }
+
+  LineMergeSlot& OpenSlot() {
+    if (count_ >= (slots_ ? capacity_ : 1) && !Grow()) Flush();
+    LineMergeSlot& slot = Slots()[count_++];
+    std::memset(&slot, 0, sizeof slot);
+    return slot;
+  }
+
+  bool Grow() {
+    if (!slots_) return false;
+    const int32_t grown = capacity_ + kSlotsPerArea;
+    void* block = slots_;
+    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0)
+      return false;
+    slots_ = static_cast<LineMergeSlot*>(block);
+    capacity_ = grown;
+    return true;
+  }
+
+  CExportZOLT& exporter_;
+  LineMergeSlot* slots_ = nullptr;
+  int32_t capacity_ = 0;
+  int32_t count_ = 0;
+  LineMergeSlot spare_{};
+};
+
+}  // namespace
+
+int32_t CExportZOLT::ScanDocuments103() {
+  // Declared outer first: the line cursor is destroyed before the header cursor.
+  QueryCursor headerCursor;
+  QueryCursor lineCursor;
+  const auto& header = *reinterpret_cast<const Header103Record*>(Headers103Record);
+  const auto& line = *reinterpret_cast<const Line103Record*>(Lines103Record);
+
+  KeyScan headers(headerCursor, Headers103Table, kKeyHeaders103, 0);
+  while (headers.Next()) {
+    if (!IssuedInPeriod(Options, header.IssueDate)) continue;
+    int32_t lineNumber = 0;
+    bool headerAdded = false;
+    MergeArea area(*this);
+    {
+      KeyScan lines(lineCursor, Lines103Table, kKeyLines103, header.LineLink);
+      while (lines.Next()) {
+        ++lineNumber;
+        if (!LineAccepted(Options, line)) continue;
+        if (!headerAdded) {
+          AddInvoiceHeader(&header, kKeyHeaders103);
+          AddCustomer(&header, kKeyHeaders103);
+          headerAdded = true;
+        }
+        const double value = (header.ValueMode & 1) ? line.Value1 : line.Value2;
+        area.Take(line, value, lineNumber, header);
+      }
+    }
+    area.Flush();
+  }
+  return 0;
+}
+
+int32_t CExportZOLT::ScanDocuments811() {
+  QueryCursor headerCursor;
+  QueryCursor lineCursor;
+  const auto& header = *reinterpret_cast<const Header811Record*>(Headers811Record);
+  const auto& line = *reinterpret_cast<const Line811Record*>(Lines811Record);
+
+  KeyScan headers(headerCursor, Headers811Table, kKeyHeaders811, 0);
+  while (headers.Next()) {
+    if (!IssuedInPeriod(Options, header.IssueDate)) continue;
+    int32_t lineNumber = 0;
+    bool headerAdded = false;
+    KeyScan lines(lineCursor, Lines811Table, kKeyLines811, header.LineLink);
+    while (lines.Next()) {
+      ++lineNumber;
+      if (!LineAccepted(Options, line)) continue;
+      if (!headerAdded) {
+        AddInvoiceHeader(&header, kKeyHeaders811);
+        AddCustomer(&header, kKeyHeaders811);
+        headerAdded = true;
+      }
+      AddInvoiceLine(&line, &header, lineNumber);
+    }
+  }
+  return 0;
+}
+
 }  // namespace zolt

@@ -14,9 +14,10 @@
 namespace zolt::testing {
 
 namespace {
+// Never destroyed: g_cleanup's destructor reads it after function-local statics are gone.
 std::vector<std::string>& TempFolders() {
-  static std::vector<std::string> folders;
-  return folders;
+  static auto* folders = new std::vector<std::string>;
+  return *folders;
 }
 struct TempCleanup {
   ~TempCleanup() {

@@ -1,0 +1,12 @@
+// Sorting the stock, product and customer collections by their identifier text.
+#pragma once
+
+namespace zolt {
+
+// qsort comparators: -1, 0 or 1. The key is the text at the row's identifier field (after the
+// stock date for a StockRow, at the start for the others). An empty key sorts after every other
+// key, so that cleared rows gather at the end; other keys compare as unsigned bytes.
+int CompareStockRows(const void* a, const void* b);
+int CompareRowKeys(const void* a, const void* b);
+
+}  // namespace zolt

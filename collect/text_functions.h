@@ -1,0 +1,33 @@
+// Small text functions shared by the row builders, the product and stock collection and the
+// export writer. Every function writes a terminated text that stays inside its destination.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zolt {
+
+// Width of every number field of a row: at most 20 characters and the terminator.
+constexpr std::size_t kNumberFieldSize = 21;
+// Width of every date field of a row: the display form "DD-MM-YYYY" and the terminator.
+constexpr std::size_t kDateFieldSize = 11;
+
+// Doubles every double quote of the text in place and keeps at most width - 1 characters. A
+// doubled quote that no longer fits whole is left out whole, and the text ends before it: a lone
+// quote at the end of a quoted field would break the line for any CSV reader.
+int32_t QuoteForCsv(char* text, std::size_t width);
+
+// Copies source without its '-' characters into destination, which has room for
+// destinationSize bytes; a longer result is cut to destinationSize - 1 characters.
+int32_t StripHyphens(char* destination, const char* source, std::size_t destinationSize);
+
+// The export form of a host date: the host's display form with every '.' replaced by '-',
+// into a date field of kDateFieldSize bytes.
+int32_t FormatExportDate(char* destination, const char* hostDate);
+
+// The export form of a number with two or three decimals, '.' as the decimal separator, into a
+// number field of kNumberFieldSize bytes. A number whose text is longer than the field is left
+// out (empty field): a cut number would be a different number.
+int32_t FormatDecimal(char* field, double number, int decimals);
+
+}  // namespace zolt
