@@ -155,6 +155,7 @@ class ExportChecks:
         result, output = self.run_export(answers=answers, today="2024-02-29",
                                          data=COMPANY_ONLY)
         self.assertEqual(os.listdir(output), ["HURTEX_29-02-2024"])
+        self.check_consistency(result, os.path.join(output, "HURTEX_29-02-2024"))
         info = read(os.path.join(output, "HURTEX_29-02-2024", "INFO.TXT"))
         self.assertIn(b';"01-01-2024";"31-01-2024";', info)
 
@@ -170,7 +171,8 @@ class ExportChecks:
 
     def test_a_second_export_on_the_same_day_replaces_the_files(self):
         home = zolt.temp_folder()
-        self.run_export(home=home)
+        result, output = self.run_export(home=home)
+        self.check_consistency(result, os.path.join(output, FOLDER))
         result, output = self.run_export(home=home, data=COMPANY_ONLY)
         folder = os.path.join(output, FOLDER)
         self.assertEqual(sorted(os.listdir(output)), [FOLDER])
@@ -178,8 +180,9 @@ class ExportChecks:
             self.assertEqual(read(os.path.join(folder, name)), HEADERS[name].encode() + b"\r\n")
         self.check_consistency(result, folder)
         # Another day writes a folder of its own and leaves this one as it is.
-        self.run_export(home=home, today="2024-03-12")
+        result, _ = self.run_export(home=home, today="2024-03-12")
         self.assertEqual(sorted(os.listdir(output)), [FOLDER, "HURTEX_12-03-2024"])
+        self.check_consistency(result, os.path.join(output, "HURTEX_12-03-2024"))
         self.assertEqual(read(os.path.join(folder, "FAKT_POZ.TXT")),
                          HEADERS["FAKT_POZ.TXT"].encode() + b"\r\n")
 
