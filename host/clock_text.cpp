@@ -78,9 +78,15 @@ bool HostDateDays(const char* date, int64_t* days) {
   return true;
 }
 
+// A day outside the four-digit years has no host date: it is written as the empty text, which
+// counts as invalid, rather than as eight digits cut from a longer number.
 void WriteHostDate(char* out, int64_t days) {
   int y, m, d;
   CivilFromDays(days, &y, &m, &d);
+  if (y < 1 || y > 9999) {
+    out[0] = 0;
+    return;
+  }
   std::snprintf(out, 9, "%04d%02d%02d", y, m, d);
 }
 
