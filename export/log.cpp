@@ -1,5 +1,47 @@
-// Placeholder: export log not built yet.
+// Everything a run tells the user goes through LogMessage: a notice box in interactive runs, and
+// in every run one stamped line appended to the export log.
+#include <cstdio>
+#include <cstring>
+
 #include "export/export_object.h"
+#include "shell/host_calls.h"
+#include "shell/mazovia.h"
+
 namespace zolt {
-void CExportZOLT::LogMessage(const char*) {}
+
+namespace {
+
+constexpr auto kNoticeTitle = mazovia::Encode("Uwaga");
+constexpr const char* kLogFileName = "ExportZOLT.log";
+constexpr const char* kInteractiveSuffix = " (z menu)";
+constexpr std::size_t kLogLineSize = 4096;
+constexpr std::size_t kStampSize = 256;
+
+}  // namespace
+
+void CExportZOLT::LogMessage(const char* message) {
+  const bool interactive = Interactive == 1;
+  if (interactive) HostMessageBox(kNoticeTitle.c_str(), message, 1);
+
+  // Taken only now, so an interactive line tells when the notice was done with.
+  char time[kStampSize] = {};
+  HostNowTime(time, 0);
+  char date[kStampSize] = {};
+  HostTodayDate(date);
+  time[kStampSize - 1] = 0;
+  date[kStampSize - 1] = 0;
+
+  // "%s-%s %s%s": date, time, message, suffix. A message too long for the line is cut so that
+  // the stamp and the suffix still stand and the buffer is never overrun.
+  const char* suffix = interactive ? kInteractiveSuffix : "";
+  const std::size_t fixed = std::strlen(date) + 1 + std::strlen(time) + 1 + std::strlen(suffix);
+  const std::size_t room = fixed < kLogLineSize - 1 ? kLogLineSize - 1 - fixed : 0;
+  char line[kLogLineSize];
+  std::snprintf(line, sizeof line, "%s-%s %.*s%s", date, time, static_cast<int>(room), message,
+                suffix);
+
+  HostConvertText(line, line, 1, 3);
+  HostAppendLog(kLogFileName, line);
+}
+
 }  // namespace zolt

@@ -1,6 +1,24 @@
-// Placeholder: host file references not built yet.
+// Host file references: every file the plug-in reads or writes is opened by the host into a
+// reference on the caller's stack, and the caller takes the stream out of it and ends the
+// reference at once, whether the file was opened or not.
 #include "files/file_ref.h"
+
+#include "shell/host_calls.h"
+
 namespace zolt {
-HostFileRef* OpenFileRef(HostFileRef* ref, const char*, const char*) { return ref; }
-HostStream* OpenHostStream(const char*, const char*) { return nullptr; }
+
+HostFileRef* OpenFileRef(HostFileRef* ref, const char* name, const char* mode) {
+  void* handle = HostFileOpen(ref, name, mode, 64, 0, -1, 0, 0, 0, 0);
+  FileRefInit(ref, handle);
+  return ref;
+}
+
+HostStream* OpenHostStream(const char* name, const char* mode) {
+  FileRefStorage storage;
+  HostFileRef* ref = OpenFileRef(storage.get(), name, mode);
+  HostStream* stream = FileRefRelease(ref);
+  FileRefDestroy(ref);
+  return stream;
+}
+
 }  // namespace zolt

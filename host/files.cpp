@@ -1,23 +1,377 @@
-// Placeholder: the services of this part are not built yet. Each stops the process with a
-// message naming its ordinal, so nothing pretends to work.
+// The host's file services: opening a file into a file reference, the streams a plug-in reads,
+// writes, prints to and closes, and the log service that appends one line by name.
+//
+// Names resolve in the host's folder unless they are absolute; "\\" separates folders on every
+// platform, as on Windows. Files are always opened in binary underneath, and text mode ("wt")
+// is done here, so every platform stores a line feed as CR LF and reads CR LF back as a line feed.
+//
+// Every file operation (open, write, print, close, log append) goes through one counter, so a
+// test can make the n-th operation fail, and through the per-file fault settings (failOpen,
+// failWrite, failClose), which name a file by its base name, case-insensitively.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
 #include "host/services.h"
 #include "host/state.h"
 
 using namespace zolt;
 
-extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t size, uint32_t count, HostStream* stream) { torvel::ServiceFault(52308, "not built yet"); }
-extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream * stream) { torvel::ServiceFault(52305, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef * ref) { torvel::ServiceFault(22563, "not built yet"); }
-extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef * ref) { torvel::ServiceFault(22567, "not built yet"); }
-extern "C" void ZOLT_CDECL Torvel_FileRefInit(HostFileRef * ref, void* handle) { torvel::ServiceFault(22562, "not built yet"); }
-extern "C" uint32_t ZOLT_CDECL Torvel_HostFileRead(void* buffer, uint32_t size, uint32_t count, HostStream* stream) { torvel::ServiceFault(52307, "not built yet"); }
-extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) { torvel::ServiceFault(52407, "not built yet"); }
-extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef * ref, const char* name, const char* mode, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { torvel::ServiceFault(52534, "not built yet"); }
-extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream * stream, const char* format, ...) { torvel::ServiceFault(52541, "not built yet"); }
+namespace {
+
+// A stream as the host hands it to a plug-in. The plug-in sees only the pointer.
+struct OpenStream {
+  std::FILE* file;
+  std::string baseName;  // lower case, for the fault settings
+  bool textMode;
+  bool reading;
+};
+
+// What the host keeps in the plug-in's file reference storage.
+constexpr uint32_t kFileRefMagic = 0x46524546;  // "FERF"
+struct FileRefObject {
+  uint32_t magic;
+  OpenStream* stream;  // null when the file was not opened or the stream was handed over
+};
+static_assert(sizeof(FileRefObject) <= kFileRefSize, "a file reference fits the caller's storage");
+
+// One per-file fault setting: which file, and which occurrence (0 = every one).
+struct FileFault {
+  std::string baseName;  // lower case; empty = none
+  int32_t nth = 0;
+  bool Matches(const std::string& name, int32_t occurrence) const {
+    return !baseName.empty() && baseName == name && (nth == 0 || nth == occurrence);
+  }
+};
+
+struct FileState {
+  std::string home = ".";
+  FileFault failOpen, failWrite, failClose;
+  int32_t failOpAt = 0;
+  bool failOpPersist = false;
+  std::map<std::string, int32_t> opensByName, writesByName, closesByName;
+  std::set<OpenStream*> streams;  // open and not yet closed
+  std::set<OpenStream*> unbound;  // returned by HostFileOpen, not yet given to FileRefInit
+  int32_t ops = 0;
+  int32_t failures = 0;
+} g_files;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Counts one file operation and says whether the operation counter fails it.
+bool NextOperationFails() {
+  ++g_files.ops;
+  if (g_files.failOpAt <= 0) return false;
+  return g_files.failOpPersist ? g_files.ops >= g_files.failOpAt : g_files.ops == g_files.failOpAt;
+}
+
+// Counts one operation on a named file; the operation fails if the counter or the file's own
+// fault setting says so.
+bool OperationFails(const FileFault& fault, std::map<std::string, int32_t>& occurrences,
+                    const std::string& baseName) {
+  bool fails = NextOperationFails();
+  int32_t occurrence = ++occurrences[baseName];
+  if (fault.Matches(baseName, occurrence)) fails = true;
+  if (fails) ++g_files.failures;
+  return fails;
+}
+
+// "NAME" (every occurrence) or "NAME:N" (the N-th only).
+bool ParseFault(const char* option, const char* text, bool needsCount, FileFault* fault,
+                std::string* error) {
+  *fault = FileFault{};
+  if (!text) return true;
+  std::string spec(text);
+  std::size_t colon = spec.rfind(':');
+  std::string name = colon == std::string::npos ? spec : spec.substr(0, colon);
+  int32_t nth = 0;
+  if (colon != std::string::npos) {
+    std::string count = spec.substr(colon + 1);
+    char* end = nullptr;
+    long n = count.empty() ? 0 : std::strtol(count.c_str(), &end, 10);
+    if (count.empty() || *end != 0 || n < 1 || n > 1000000) {
+      *error = std::string(option) + ": '" + spec + "': N must be a whole number from 1";
+      return false;
+    }
+    nth = static_cast<int32_t>(n);
+  } else if (needsCount) {
+    *error = std::string(option) + ": '" + spec + "' must be NAME:N (the N-th write fails)";
+    return false;
+  }
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
+    *error = std::string(option) + ": '" + spec + "': NAME must be a file's base name";
+    return false;
+  }
+  fault->baseName = Lower(name);
+  fault->nth = nth;
+  return true;
+}
+
+bool IsAbsolute(const std::string& path) {
+#if defined(_WIN32)
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    return true;
+  return !path.empty() && (path[0] == '\\' || path[0] == '/');
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
+}
+
+OpenStream* CheckedStream(HostStream* stream, uint16_t ordinal) {
+  auto* s = reinterpret_cast<OpenStream*>(stream);
+  if (!s || g_files.streams.count(s) == 0)
+    torvel::ServiceFault(ordinal, "a stream the host did not hand out, or one already closed");
+  return s;
+}
+
+FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
+  auto* r = reinterpret_cast<FileRefObject*>(ref);
+  if (!r || r->magic != kFileRefMagic)
+    torvel::ServiceFault(ordinal, "a file reference that FileRefInit did not build");
+  return r;
+}
+
+// Writes bytes as the stream's mode stores them; true when all of them were stored.
+bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
+  if (!s->textMode) return std::fwrite(bytes, 1, n, s->file) == n;
+  std::string stored;
+  stored.reserve(n + n / 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] == '\n') stored += '\r';
+    stored += bytes[i];
+  }
+  return std::fwrite(stored.data(), 1, stored.size(), s->file) == stored.size();
+}
+
+void CloseAll() {
+  for (OpenStream* s : g_files.streams) {
+    std::fclose(s->file);
+    delete s;
+  }
+}
+
+}  // namespace
 
 namespace torvel {
-bool ConfigureFiles(const TorvelSetup&, std::string*) { return true; }
-void FileStats(TorvelStats*) {}
-const std::string& HomeFolder() { static std::string home = "."; return home; }
-std::string ResolveHostPath(const char* name) { return name; }
+
+bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
+  CloseAll();
+  g_files = FileState{};
+  if (setup.home) {
+    if (!IsFolder(setup.home)) {
+      *error = std::string("--home: '") + setup.home + "' is not a folder";
+      return false;
+    }
+    g_files.home = setup.home;
+  } else {
+    std::error_code ec;
+    g_files.home = std::filesystem::current_path(ec).string();
+    if (ec) g_files.home = ".";
+  }
+  if (!ParseFault("--fail-open", setup.failOpen, false, &g_files.failOpen, error)) return false;
+  if (!ParseFault("--fail-write", setup.failWrite, true, &g_files.failWrite, error)) return false;
+  if (!ParseFault("--fail-close", setup.failClose, false, &g_files.failClose, error)) return false;
+  if (setup.failFileOpAt < 0) {
+    *error = "--fail-file-op: must be a whole number from 1";
+    return false;
+  }
+  g_files.failOpAt = setup.failFileOpAt;
+  g_files.failOpPersist = setup.failFileOpPersist != 0;
+  return true;
+}
+
+void FileStats(TorvelStats* stats) {
+  stats->fileOps = g_files.ops;
+  stats->fileFailures = g_files.failures;
+  stats->openStreams = static_cast<int32_t>(g_files.streams.size());
+}
+
+const std::string& HomeFolder() { return g_files.home; }
+
+std::string ResolveHostPath(const char* name) {
+  std::string path(name ? name : "");
+#if !defined(_WIN32)
+  for (char& c : path)
+    if (c == '\\') c = '/';
+#endif
+  if (IsAbsolute(path)) return path;
+  std::string home = g_files.home;
+  if (!home.empty() && home.back() != '/' && home.back() != '\\') home += '/';
+  return home + path;
+}
+
 }  // namespace torvel
+
+// ---- File references ---------------------------------------------------------------------------
+
+// The fixed arguments 64, 0, -1, 0, 0, 0, 0 are what the plug-in always passes (sharing mode,
+// flags, no template handle ...); the reference host insists on them so a call that drifted is
+// caught, and gives them no further meaning.
+extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* name,
+                                                const char* mode, int32_t share, int32_t flags,
+                                                int32_t templateHandle, int32_t a, int32_t b,
+                                                int32_t c, int32_t d) {
+  if (!ref) torvel::ServiceFault(52534, "no file reference given");
+  if (!name || !mode) torvel::ServiceFault(52534, "no file name or mode given");
+  if (share != 64 || flags != 0 || templateHandle != -1 || a != 0 || b != 0 || c != 0 || d != 0)
+    torvel::ServiceFault(52534, "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
+
+  std::string m(mode);
+  const char* native = nullptr;
+  bool text = false, reading = false;
+  if (m == "rb") native = "rb", reading = true;
+  else if (m == "r" || m == "rt") native = "rb", reading = true, text = true;
+  else if (m == "wb") native = "wb";
+  else if (m == "w" || m == "wt") native = "wb", text = true;
+  else if (m == "ab") native = "ab";
+  else if (m == "a" || m == "at") native = "ab", text = true;
+  else torvel::ServiceFault(52534, ("mode '" + m + "' is not provided (r, rb, rt, w, wb, wt, a, ab, at)").c_str());
+
+  std::string path = torvel::ResolveHostPath(name);
+  std::string base = Lower(BaseName(path));
+  if (OperationFails(g_files.failOpen, g_files.opensByName, base)) return nullptr;
+  // A folder is not a file, on any platform.
+  if (IsFolder(path)) return nullptr;
+  std::FILE* file = std::fopen(path.c_str(), native);
+  if (!file) return nullptr;
+  auto* stream = new OpenStream{file, base, text, reading};
+  g_files.streams.insert(stream);
+  g_files.unbound.insert(stream);
+  return stream;
+}
+
+extern "C" void ZOLT_CDECL Torvel_FileRefInit(HostFileRef* ref, void* handle) {
+  if (!ref) torvel::ServiceFault(22562, "no file reference given");
+  auto* stream = static_cast<OpenStream*>(handle);
+  if (stream && g_files.unbound.erase(stream) == 0)
+    torvel::ServiceFault(22562, "a handle HostFileOpen did not return, or one already bound");
+  auto* r = reinterpret_cast<FileRefObject*>(ref);
+  *r = FileRefObject{kFileRefMagic, stream};
+}
+
+extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef* ref) {
+  FileRefObject* r = CheckedRef(ref, 22567);
+  OpenStream* stream = r->stream;
+  r->stream = nullptr;
+  return reinterpret_cast<HostStream*>(stream);
+}
+
+// A reference that still holds its stream closes it, so nothing stays open behind the caller.
+extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef* ref) {
+  FileRefObject* r = CheckedRef(ref, 22563);
+  if (r->stream) {
+    std::fclose(r->stream->file);
+    g_files.streams.erase(r->stream);
+    delete r->stream;
+  }
+  *r = FileRefObject{0, nullptr};
+}
+
+// ---- Streams -------------------------------------------------------------------------------------
+
+extern "C" uint32_t ZOLT_CDECL Torvel_HostFileRead(void* buffer, uint32_t size, uint32_t count,
+                                                   HostStream* stream) {
+  OpenStream* s = CheckedStream(stream, 52307);
+  if (!s->reading) return 0;
+  if (size == 0 || count == 0) return 0;
+  if (!s->textMode) return static_cast<uint32_t>(std::fread(buffer, size, count, s->file));
+  // Text mode: CR LF reads back as LF, byte by byte so that whole items are counted as fread does.
+  const uint64_t wanted = uint64_t(size) * count;
+  auto* out = static_cast<char*>(buffer);
+  uint64_t got = 0;
+  while (got < wanted) {
+    int ch = std::fgetc(s->file);
+    if (ch == EOF) break;
+    if (ch == '\r') {
+      int next = std::fgetc(s->file);
+      if (next == '\n') ch = '\n';
+      else if (next != EOF) std::ungetc(next, s->file);
+    }
+    out[got++] = static_cast<char>(ch);
+  }
+  return static_cast<uint32_t>(got / size);
+}
+
+extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t size,
+                                                    uint32_t count, HostStream* stream) {
+  OpenStream* s = CheckedStream(stream, 52308);
+  if (OperationFails(g_files.failWrite, g_files.writesByName, s->baseName)) return 0;
+  if (s->reading || size == 0 || count == 0) return 0;
+  const uint64_t n = uint64_t(size) * count;
+  if (n > 0x7FFFFFFF) return 0;
+  if (!StoreBytes(s, static_cast<const char*>(buffer), static_cast<std::size_t>(n))) return 0;
+  return count;
+}
+
+extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const char* format, ...) {
+  OpenStream* s = CheckedStream(stream, 52541);
+  if (!format) torvel::ServiceFault(52541, "no format given");
+  if (OperationFails(g_files.failWrite, g_files.writesByName, s->baseName)) return -1;
+  if (s->reading) return -1;
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (n > 0) {
+    text.resize(std::size_t(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(std::size_t(n));
+  }
+  va_end(again);
+  if (n < 0) return -1;
+  if (!StoreBytes(s, text.data(), text.size())) return -1;
+  return n;
+}
+
+// A close that fails still ends the stream (as fclose does); only the result tells.
+extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
+  OpenStream* s = CheckedStream(stream, 52305);
+  bool fails = OperationFails(g_files.failClose, g_files.closesByName, s->baseName);
+  int rc = std::fclose(s->file);
+  g_files.streams.erase(s);
+  g_files.unbound.erase(s);
+  delete s;
+  return fails || rc != 0 ? EOF : 0;
+}
+
+// ---- Log -----------------------------------------------------------------------------------------
+
+// Appends the line and CR LF; 1 when the line was stored, 0 when not (nothing is stored then).
+// One append is one file operation, and counts as a write to that file for failWrite.
+extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) {
+  if (!fileName || !line) torvel::ServiceFault(52407, "no file name or line given");
+  std::string path = torvel::ResolveHostPath(fileName);
+  if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) return 0;
+  if (IsFolder(path)) return 0;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) return 0;
+  std::string stored(line);
+  stored += "\r\n";
+  bool ok = std::fwrite(stored.data(), 1, stored.size(), file) == stored.size();
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? 1 : 0;
+}

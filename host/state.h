@@ -60,6 +60,9 @@ bool TypedDateToHostDate(const char* typed, std::string* hostDate);
 // ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error);
 void SetExcludedCategories(const std::vector<int32_t>& categories);
+// How many dialogs ran and how often HostService52034 asked for a redraw (for tests).
+int32_t DialogRunCount();
+int32_t DialogRefreshCount();
 
 // ---- What a user would see (user_io.cpp) ----------------------------------------------------
 void ConfigureUserOutput(const TorvelSetup& setup);

@@ -23,8 +23,6 @@ struct LoadTimeBinding {
   LoadTimeBinding() { zolt::BindAllHostServices(); }
 } g_loadTimeBinding;
 }  // namespace
-
-#define ZOLT_ENTRY extern "C"
 #else
 #include "platform/platform.h"
 
@@ -35,8 +33,6 @@ __attribute__((constructor(101))) void RunAttachHook() {
 }
 __attribute__((constructor(102))) void RunLoadTimeBinding() { zolt::BindAllHostServices(); }
 }  // namespace
-
-#define ZOLT_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
 
 extern "C" int32_t ZOLT_CDECL ZoltEntry30001(zolt::HostCallback callback, char* nameBuffer) {
@@ -48,11 +44,13 @@ extern "C" uint32_t ZOLT_CDECL ZoltEntry30010(int32_t value) { return zolt::Entr
 
 #if !defined(_WIN32)
 // The native build's export directory by ordinal (the Windows build has ExportZOLT.def).
-ZOLT_ENTRY zolt::platform::OrdinalExport ZoltOrdinalExports[] = {
+extern "C" {
+__attribute__((visibility("default"))) zolt::platform::OrdinalExport ZoltOrdinalExports[] = {
     {30001, reinterpret_cast<void*>(&ZoltEntry30001)},
     {30008, reinterpret_cast<void*>(&ZoltEntry30008)},
     {30009, reinterpret_cast<void*>(&ZoltEntry30009)},
     {30010, reinterpret_cast<void*>(&ZoltEntry30010)},
     {0, nullptr},
 };
+}
 #endif

@@ -1,6 +1,206 @@
-// Placeholder: the host program is not built yet.
+// zolt-host, the reference host program: loads TORVEL first and the plug-in after it, the way the
+// real host does, and drives the plug-in through its entry points, bound by ordinal:
+//   30001 (host callback 30006, 19-byte name buffer)
+//     0: 30008(0), 30009(), 30010(0), the registered command once per --runs, 30001(null) -> exit 0
+//    -1: 30008(1), the diagnostics -> exit 3
+// Exit codes: 0 the command ran; 1 the plug-in registered no command; 2 bad usage or data set;
+// 3 the plug-in refused; 4 a library could not be loaded or lacks an entry point.
+//
+// What a user would see goes to standard output (TORVEL prints it). The host program's own
+// progress lines go to standard error, unless --quiet.
+#include <cstdarg>
 #include <cstdio>
-int main() {
-  std::fprintf(stderr, "zolt-host: not built yet\n");
-  return 4;
+#include <fstream>
+#include <string>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "host/control.h"
+#include "host/zolt_host/options.h"
+#include "platform/platform.h"
+#include "shell/host_api.h"
+
+namespace {
+
+using zolt::platform::ModuleHandle;
+
+using ConfigureFn = int32_t (*)(const TorvelSetup*, char*, int32_t);
+using RegisteredCommandFn = TorvelCommandHandler (*)(uint16_t);
+using GetStatsFn = void (*)(TorvelStats*);
+using FinishFn = void (*)();
+
+using Entry30001 = int32_t(ZOLT_CDECL*)(zolt::HostCallback, char*);
+using Entry30008 = int32_t(ZOLT_CDECL*)(int32_t);
+using Entry30009 = int32_t(ZOLT_CDECL*)();
+using Entry30010 = uint32_t(ZOLT_CDECL*)(int32_t);
+
+constexpr uint16_t kCommandNumber = 31020;
+constexpr int kNameBufferSize = 19;
+
+enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4 };
+
+bool g_quiet = false;
+
+void Progress(const char* format, ...) {
+  if (g_quiet) return;
+  std::fflush(stdout);
+  std::fputs("zolt-host: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+int Fail(int code, const char* format, ...) {
+  std::fflush(stdout);
+  std::fputs("zolt-host: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  return code;
+}
+
+// The name the plug-in wrote, printable: bytes outside ASCII as \xNN.
+std::string ShownName(const char* buffer) {
+  std::string shown;
+  for (int i = 0; i < kNameBufferSize && buffer[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(buffer[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += char(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      shown += hex;
+    }
+  }
+  return shown;
+}
+
+struct Torvel {
+  ModuleHandle module = nullptr;
+  ConfigureFn configure = nullptr;
+  RegisteredCommandFn registeredCommand = nullptr;
+  GetStatsFn getStats = nullptr;
+  FinishFn finish = nullptr;
+};
+
+struct Plugin {
+  Entry30001 initialize = nullptr;
+  Entry30008 activate = nullptr;
+  Entry30009 idle = nullptr;
+  Entry30010 signature = nullptr;
+};
+
+template <typename Fn>
+Fn ByName(ModuleHandle module, const char* name) {
+  return reinterpret_cast<Fn>(zolt::platform::ProcByName(module, name));
+}
+
+template <typename Fn>
+Fn ByOrdinal(ModuleHandle module, uint16_t ordinal) {
+  return reinterpret_cast<Fn>(zolt::platform::ProcByOrdinal(module, ordinal));
+}
+
+// Ends what TORVEL keeps open and reports host memory the plug-in did not give back.
+int Finish(const Torvel& torvel, int code) {
+  TorvelStats stats{};
+  torvel.getStats(&stats);
+  torvel.finish();
+  if (stats.liveBlocks != 0)
+    std::fprintf(stderr, "zolt-host: %d block(s) of host memory not given back\n",
+                 int(stats.liveBlocks));
+  return code;
+}
+
+int RunHost(const zolt_host::Options& options) {
+  char error[2048] = {};
+  Torvel torvel;
+  torvel.module = zolt::platform::LoadModule(options.torvelPath.c_str(), error, sizeof error);
+  if (!torvel.module)
+    return Fail(kNotLoaded, "cannot load the TORVEL library %s: %s", options.torvelPath.c_str(),
+                error);
+  torvel.configure = ByName<ConfigureFn>(torvel.module, "TorvelConfigure");
+  torvel.registeredCommand = ByName<RegisteredCommandFn>(torvel.module, "TorvelRegisteredCommand");
+  torvel.getStats = ByName<GetStatsFn>(torvel.module, "TorvelGetStats");
+  torvel.finish = ByName<FinishFn>(torvel.module, "TorvelFinish");
+  if (!torvel.configure || !torvel.registeredCommand || !torvel.getStats || !torvel.finish)
+    return Fail(kNotLoaded, "%s is not a TORVEL library: its control interface is missing",
+                options.torvelPath.c_str());
+
+  if (!options.transcript.empty() && !std::ofstream(options.transcript, std::ios::binary))
+    return Fail(kBadUsage, "--transcript: cannot create %s", options.transcript.c_str());
+  TorvelSetup setup = options.Setup();
+  if (torvel.configure(&setup, error, sizeof error) != 0) {
+    torvel.finish();
+    return Fail(kBadUsage, "%s", error);
+  }
+
+  ModuleHandle module = zolt::platform::LoadModule(options.modulePath.c_str(), error, sizeof error);
+  if (!module)
+    return Finish(torvel, Fail(kNotLoaded, "cannot load the plug-in %s: %s",
+                               options.modulePath.c_str(), error));
+  Plugin plugin;
+  plugin.initialize = ByOrdinal<Entry30001>(module, 30001);
+  plugin.activate = ByOrdinal<Entry30008>(module, 30008);
+  plugin.idle = ByOrdinal<Entry30009>(module, 30009);
+  plugin.signature = ByOrdinal<Entry30010>(module, 30010);
+  if (!plugin.initialize || !plugin.activate || !plugin.idle || !plugin.signature)
+    return Finish(torvel, Fail(kNotLoaded, "the plug-in %s lacks one of the entry points 30001, "
+                               "30008, 30009, 30010", options.modulePath.c_str()));
+  Progress("loaded %s and %s", options.torvelPath.c_str(), options.modulePath.c_str());
+
+  auto callback = ByOrdinal<zolt::HostCallback>(torvel.module, zolt::kHostCallbackOrdinal);
+  char name[kNameBufferSize] = {};
+  const int32_t initialized = plugin.initialize(callback, name);
+  Progress("entry 30001: %d, name \"%s\"", int(initialized), ShownName(name).c_str());
+
+  if (initialized != 0) {
+    const int32_t shown = plugin.activate(1);
+    Progress("entry 30008(1): %d", int(shown));
+    return Finish(torvel, Fail(kRefused, "the plug-in refused to work with this host (30001 "
+                               "returned %d)", int(initialized)));
+  }
+
+  Progress("entry 30008(0): %d", int(plugin.activate(0)));
+  Progress("entry 30009: %d", int(plugin.idle()));
+  Progress("entry 30010: 0x%08X", unsigned(plugin.signature(0)));
+
+  TorvelCommandHandler handler = torvel.registeredCommand(kCommandNumber);
+  if (!handler) {
+    plugin.initialize(nullptr, nullptr);
+    return Finish(torvel, Fail(kNoCommand, "the plug-in registered no command %u",
+                               unsigned(kCommandNumber)));
+  }
+  for (int run = 1; run <= options.runs; ++run) {
+    const int32_t result = handler();
+    Progress("command %u, run %d: %d", unsigned(kCommandNumber), run, int(result));
+  }
+
+  Progress("entry 30001(null): %d", int(plugin.initialize(nullptr, nullptr)));
+  if (torvel.registeredCommand(kCommandNumber))
+    Progress("command %u is still registered", unsigned(kCommandNumber));
+  return Finish(torvel, kRan);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // What TORVEL prints is UTF-8 already; text mode would add a carriage return to each line.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  zolt_host::Options options;
+  int exitCode = 0;
+  if (zolt_host::ParseCommandLine(zolt_host::Utf8Arguments(argc, argv), &options, &exitCode) ==
+      zolt_host::ParseResult::kExit)
+    return exitCode;
+  g_quiet = options.quiet;
+  return RunHost(options);
 }

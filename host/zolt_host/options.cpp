@@ -1,0 +1,108 @@
+// zolt-host's command line (CLI11). The reference host's own options map one to one to fields of
+// TorvelSetup; TORVEL checks their contents (dates, lists, fault specifications) when it is
+// configured, so that the tests that configure it in-process get the same checks.
+#include "host/zolt_host/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace zolt_host {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kLibrarySuffix = ".dll";
+#else
+constexpr const char* kLibrarySuffix = ".so";
+#endif
+
+const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+}  // namespace
+
+TorvelSetup Options::Setup() const {
+  TorvelSetup s{};
+  s.dataFile = OrNull(dataFile);
+  s.home = OrNull(home);
+  s.today = OrNull(today);
+  s.now = OrNull(now);
+  s.autoMode = autoMode ? 1 : 0;
+  s.cancel = cancel ? 1 : 0;
+  s.from = OrNull(from);
+  s.to = OrNull(to);
+  s.symbol = OrNull(symbol);
+  s.path = OrNull(path);
+  s.warehouses = OrNull(warehouses);
+  s.groups = OrNull(groups);
+  s.excludeCategories = OrNull(excludeCategories);
+  s.transcript = OrNull(transcript);
+  s.quiet = quiet ? 1 : 0;
+  s.failAllocAt = failAllocFrom ? failAllocFrom : failAlloc;
+  s.failAllocPersist = failAllocFrom ? 1 : 0;
+  s.failOpen = OrNull(failOpen);
+  s.failWrite = OrNull(failWrite);
+  s.failClose = OrNull(failClose);
+  s.failFileOpAt = failFileOpFrom ? failFileOpFrom : failFileOp;
+  s.failFileOpPersist = failFileOpFrom ? 1 : 0;
+  return s;
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, int* exitCode) {
+  CLI::App app{"zolt-host: the reference host program. Loads TORVEL and the ExportZOLT plug-in, "
+               "initialises the plug-in, runs its menu command and removes it again.",
+               "zolt-host"};
+  // What the host holds and what its user does.
+  app.add_option("--data", o->dataFile, "host data set (JSON); default: empty tables");
+  app.add_option("--home", o->home, "the host's folder; default: the current folder");
+  app.add_option("--today", o->today, "the host clock's date, YYYY-MM-DD");
+  app.add_option("--now", o->now, "the host clock's time, HH:MM:SS");
+  app.add_flag("--auto", o->autoMode, "automatic mode: no user, no dialog, no notice boxes");
+  app.add_option("--runs", o->runs, "run the command N times")->check(CLI::Range(0, 1000000));
+  app.add_flag("--cancel", o->cancel, "the user leaves the dialog with Esc instead of F12");
+  app.add_option("--from", o->from, "typed period start, YYYY-MM-DD");
+  app.add_option("--to", o->to, "typed period end, YYYY-MM-DD");
+  app.add_option("--symbol", o->symbol, "typed user symbol");
+  app.add_option("--path", o->path, "typed output folder");
+  app.add_option("--warehouses", o->warehouses, "F2: pick these warehouses (1,3,5-9 | all | none)");
+  app.add_option("--groups", o->groups, "F3: pick these product groups (1,3,5-9 | all | none)");
+  app.add_option("--exclude-categories", o->excludeCategories, "F4: leave these categories out");
+  app.add_option("--transcript", o->transcript, "write every event a user would see as JSON lines");
+  app.add_flag("--quiet", o->quiet, "print nothing of what a user would see");
+  // Which libraries.
+  app.add_option("--module", o->modulePath, "the plug-in library; default: next to zolt-host");
+  app.add_option("--torvel", o->torvelPath, "the TORVEL library; default: next to zolt-host");
+  // Fault injection.
+  auto* failAlloc = app.add_option("--fail-alloc", o->failAlloc, "the N-th allocation fails")
+                        ->check(CLI::Range(1, 2147483647));
+  app.add_option("--fail-alloc-from", o->failAllocFrom, "every allocation from the N-th on fails")
+      ->check(CLI::Range(1, 2147483647))
+      ->excludes(failAlloc);
+  app.add_option("--fail-open", o->failOpen, "NAME[:N]: the N-th (default first) open of NAME fails");
+  app.add_option("--fail-write", o->failWrite, "NAME:N: the N-th write to NAME fails");
+  app.add_option("--fail-close", o->failClose, "NAME: closing NAME fails");
+  auto* failFileOp = app.add_option("--fail-file-op", o->failFileOp, "the N-th file operation fails")
+                         ->check(CLI::Range(1, 2147483647));
+  app.add_option("--fail-file-op-from", o->failFileOpFrom,
+                 "every file operation from the N-th on fails")
+      ->check(CLI::Range(1, 2147483647))
+      ->excludes(failFileOp);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    *exitCode = 0;
+    return ParseResult::kExit;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "zolt-host: %s\n", e.what());
+    *exitCode = 2;
+    return ParseResult::kExit;
+  }
+  if (o->modulePath.empty()) o->modulePath = ProgramFolder() + "ExportZOLT" + kLibrarySuffix;
+  if (o->torvelPath.empty()) o->torvelPath = ProgramFolder() + "TORVEL" + kLibrarySuffix;
+  return ParseResult::kRun;
+}
+
+}  // namespace zolt_host

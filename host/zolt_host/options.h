@@ -1,0 +1,40 @@
+// The command line of zolt-host: what it tells TORVEL (a TorvelSetup) and what the host program
+// itself needs (which libraries to load, how often to run the command).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+
+namespace zolt_host {
+
+struct Options {
+  // Texts the TorvelSetup points into; they live as long as the Options.
+  std::string dataFile, home, today, now, from, to, symbol, path, warehouses, groups;
+  std::string excludeCategories, transcript, failOpen, failWrite, failClose;
+  bool autoMode = false, cancel = false, quiet = false;
+  int runs = 1;
+  int failAlloc = 0, failAllocFrom = 0, failFileOp = 0, failFileOpFrom = 0;
+  std::string modulePath;  // ExportZOLT library
+  std::string torvelPath;  // TORVEL library
+
+  // The setup for TorvelConfigure; valid while this object lives unchanged.
+  TorvelSetup Setup() const;
+};
+
+enum class ParseResult { kRun, kExit };
+
+// Parses the command line (UTF-8 arguments). kExit with *exitCode set when the program ends
+// here: 0 after --help, 2 after a usage error (the message is printed).
+ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* options,
+                             int* exitCode);
+
+// The command line as UTF-8 texts (on Windows from the wide command line, so that Polish
+// characters in --symbol or --path survive the system's ANSI code page).
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// The folder of the running program, with a trailing separator.
+std::string ProgramFolder();
+
+}  // namespace zolt_host

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds both builds and runs every test: the unit tests (native) and the end-to-end tests,
+# natively and under wine. Installs what is missing first (Debian, apt-get).
+#   scripts/test.sh            everything
+#   scripts/test.sh -R e2e     only the ctest tests matching a pattern (arguments go to ctest)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+echo "== Windows build (mingw-w64 i686): build/win"
+cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+ninja -C build/win
+
+echo "== native build (32-bit Linux): build/native"
+cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake \
+      -DZOLT_WINE_BUILD_DIR="$root/build/win"
+ninja -C build/native
+
+# The first start of wine creates its prefix (some seconds); do it once here rather than in
+# several tests at the same time.
+export WINEDEBUG=-all
+wine build/win/zolt-host.exe --help >/dev/null 2>&1 || true
+
+echo "== tests"
+ctest --test-dir build/native --output-on-failure -j "$jobs" "$@"

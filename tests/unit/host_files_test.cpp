@@ -1,0 +1,257 @@
+// The reference host's file services: where names resolve, text mode, the log service, the file
+// references, and the fault settings that make a chosen file operation fail.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "host/services.h"
+#include "host/state.h"
+#include "tests/unit/harness.h"
+
+namespace zolt {
+namespace {
+
+using testing::FileExists;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class HostFilesTest : public testing::HostTest {
+ protected:
+  // Opens through the host the way the plug-in does: open, init, release, destroy.
+  HostStream* Open(const char* name, const char* mode) {
+    alignas(4) unsigned char storage[kFileRefSize];
+    auto* ref = reinterpret_cast<HostFileRef*>(storage);
+    Torvel_FileRefInit(ref, Torvel_HostFileOpen(ref, name, mode, 64, 0, -1, 0, 0, 0, 0));
+    HostStream* stream = Torvel_FileRefRelease(ref);
+    Torvel_FileRefDestroy(ref);
+    return stream;
+  }
+  uint32_t Write(HostStream* s, const std::string& bytes) {
+    return Torvel_HostFileWrite(bytes.data(), uint32_t(bytes.size()), 1, s);
+  }
+  std::string InHome(const std::string& name) { return home + "/" + name; }
+};
+
+TEST_F(HostFilesTest, BareNamesAndRelativePathsResolveInTheHomeFolder) {
+  StartHost();
+  std::filesystem::create_directory(InHome("OUT"));
+  struct Case { const char* name; const char* file; } cases[] = {
+      {"ExportZOLT.dat", "ExportZOLT.dat"},
+      {"OUT\\A.TXT", "OUT/A.TXT"},  // "\\" separates folders on every platform
+      {"OUT/B.TXT", "OUT/B.TXT"},
+  };
+  for (const Case& c : cases) {
+    HostStream* s = Open(c.name, "wb");
+    ASSERT_NE(s, nullptr) << c.name;
+    EXPECT_EQ(Write(s, "x"), 1u);
+    EXPECT_EQ(Torvel_HostFileClose(s), 0);
+    EXPECT_EQ(ReadFile(InHome(c.file)), "x") << c.name;
+  }
+  std::string absolute = InHome("OUT/ABS.TXT");
+  HostStream* s = Open(absolute.c_str(), "wb");
+  ASSERT_NE(s, nullptr);
+  Torvel_HostFileClose(s);
+  EXPECT_TRUE(FileExists(absolute));
+  EXPECT_EQ(torvel::ResolveHostPath("A\\B\\C.TXT"), home + "/A/B/C.TXT");
+}
+
+TEST_F(HostFilesTest, TextModeStoresEveryLineFeedAsCrLfBinaryModeAsGiven) {
+  StartHost();
+  struct Case { const char* mode; const char* stored; } cases[] = {
+      {"wt", "a\r\nb\r\n\r\nc"}, {"w", "a\r\nb\r\n\r\nc"}, {"wb", "a\nb\n\nc"}};
+  for (const Case& c : cases) {
+    HostStream* s = Open("T.TXT", c.mode);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Write(s, "a\nb\n"), 1u);
+    EXPECT_EQ(Torvel_HostFilePrintf(s, "%s%c", "\n", 'c'), 2);
+    Torvel_HostFileClose(s);
+    EXPECT_EQ(ReadFile(InHome("T.TXT")), c.stored) << c.mode;
+  }
+}
+
+TEST_F(HostFilesTest, ReadingCountsWholeItemsAndTextModeReadsCrLfAsLf) {
+  StartHost();
+  WriteFile(InHome("R.DAT"), "ab\r\ncde");
+  char buffer[16] = {};
+  HostStream* s = Open("R.DAT", "rb");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Torvel_HostFileRead(buffer, 1, 16, s), 7u);
+  EXPECT_EQ(std::string(buffer, 7), "ab\r\ncde");
+  Torvel_HostFileClose(s);
+
+  s = Open("R.DAT", "rb");
+  EXPECT_EQ(Torvel_HostFileRead(buffer, 4, 2, s), 1u);  // 7 bytes hold one whole item of 4
+  Torvel_HostFileClose(s);
+
+  s = Open("R.DAT", "rt");
+  std::memset(buffer, 0, sizeof buffer);
+  EXPECT_EQ(Torvel_HostFileRead(buffer, 1, 16, s), 6u);
+  EXPECT_EQ(std::string(buffer), "ab\ncde");
+  Torvel_HostFileClose(s);
+}
+
+TEST_F(HostFilesTest, WriteModesCreateOrEmptyAndMissingFilesDoNotOpen) {
+  StartHost();
+  WriteFile(InHome("OLD.DAT"), "old content");
+  HostStream* s = Open("OLD.DAT", "wb");
+  ASSERT_NE(s, nullptr);
+  Torvel_HostFileClose(s);
+  EXPECT_EQ(ReadFile(InHome("OLD.DAT")), "");
+
+  EXPECT_EQ(Open("MISSING.DAT", "rb"), nullptr);
+  EXPECT_EQ(Open("NOFOLDER\\X.TXT", "wt"), nullptr);
+  std::filesystem::create_directory(InHome("DIR"));
+  EXPECT_EQ(Open("DIR", "rb"), nullptr);  // a folder is not a file
+  EXPECT_EQ(Stats().openStreams, 0);
+}
+
+TEST_F(HostFilesTest, AppendLogAddsTheLineAndCrLfKeepingLineBreaksInside) {
+  StartHost();
+  EXPECT_EQ(Torvel_HostAppendLog("ExportZOLT.log", "first"), 1);
+  EXPECT_EQ(Torvel_HostAppendLog("ExportZOLT.log", "two\nparts"), 1);
+  EXPECT_EQ(ReadFile(InHome("ExportZOLT.log")), "first\r\ntwo\nparts\r\n");
+  EXPECT_EQ(Stats().fileOps, 2);
+}
+
+TEST_F(HostFilesTest, FileReferenceHandsItsStreamOverOnceAndClosesAnUnreleasedOne) {
+  StartHost();
+  alignas(4) unsigned char storage[kFileRefSize];
+  auto* ref = reinterpret_cast<HostFileRef*>(storage);
+  Torvel_FileRefInit(ref, Torvel_HostFileOpen(ref, "A.DAT", "wb", 64, 0, -1, 0, 0, 0, 0));
+  EXPECT_EQ(Stats().openStreams, 1);
+  HostStream* s = Torvel_FileRefRelease(ref);
+  EXPECT_NE(s, nullptr);
+  EXPECT_EQ(Torvel_FileRefRelease(ref), nullptr);
+  Torvel_FileRefDestroy(ref);
+  EXPECT_EQ(Stats().openStreams, 1);  // the caller owns the stream now
+  Torvel_HostFileClose(s);
+  EXPECT_EQ(Stats().openStreams, 0);
+
+  Torvel_FileRefInit(ref, Torvel_HostFileOpen(ref, "A.DAT", "wb", 64, 0, -1, 0, 0, 0, 0));
+  Torvel_FileRefDestroy(ref);  // never released: the reference closes it
+  EXPECT_EQ(Stats().openStreams, 0);
+}
+
+TEST_F(HostFilesTest, MisuseStopsWithAClearMessage) {
+  StartHost();
+  alignas(4) unsigned char storage[kFileRefSize] = {};
+  auto* ref = reinterpret_cast<HostFileRef*>(storage);
+  EXPECT_DEATH(Torvel_HostFileOpen(ref, "A.DAT", "wb", 0, 0, 0, 0, 0, 0, 0), "64, 0, -1");
+  EXPECT_DEATH(Torvel_HostFileOpen(ref, "A.DAT", "x+", 64, 0, -1, 0, 0, 0, 0), "mode 'x\\+'");
+  EXPECT_DEATH(Torvel_FileRefRelease(ref), "FileRefInit did not build");
+  int notAStream = 0;
+  EXPECT_DEATH(Torvel_HostFileClose(reinterpret_cast<HostStream*>(&notAStream)),
+               "did not hand out");
+  HostStream* s = Open("A.DAT", "wb");
+  Torvel_HostFileClose(s);
+  EXPECT_DEATH(Torvel_HostFileWrite("x", 1, 1, s), "already closed");
+}
+
+// ---- Fault injection -----------------------------------------------------------------------
+
+TEST_F(HostFilesTest, FailOpenNamesAFileCaseInsensitivelyEveryOrTheNthOpen) {
+  struct Case { const char* spec; bool opens[3]; } cases[] = {
+      {"exportzolt.DAT", {false, false, false}},
+      {"ExportZOLT.dat:2", {true, false, true}},
+      {"OTHER.DAT", {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    setup.failOpen = c.spec;
+    StartHost();
+    for (int i = 0; i < 3; ++i) {
+      HostStream* s = Open("ExportZOLT.dat", "wb");
+      EXPECT_EQ(s != nullptr, c.opens[i]) << c.spec << " open " << i + 1;
+      if (s) Torvel_HostFileClose(s);
+    }
+  }
+}
+
+TEST_F(HostFilesTest, FailWriteMakesTheNthWriteOrPrintShortAndStoresNothing) {
+  setup.failWrite = "W.TXT:2";
+  StartHost();
+  HostStream* s = Open("W.TXT", "wt");
+  EXPECT_EQ(Write(s, "one\n"), 1u);
+  EXPECT_EQ(Write(s, "two\n"), 0u);
+  EXPECT_EQ(Torvel_HostFilePrintf(s, "%d\n", 3), 2);
+  Torvel_HostFileClose(s);
+  EXPECT_EQ(ReadFile(InHome("W.TXT")), "one\r\n3\r\n");
+
+  setup.failWrite = "W.TXT:1";
+  StartHost();
+  s = Open("w.txt", "wt");
+  EXPECT_LT(Torvel_HostFilePrintf(s, "%s", "x"), 0);
+  Torvel_HostFileClose(s);
+  EXPECT_EQ(ReadFile(InHome("w.txt")), "");
+  EXPECT_EQ(Stats().fileFailures, 1);
+}
+
+TEST_F(HostFilesTest, FailWriteAlsoCoversTheLogAppend) {
+  setup.failWrite = "ExportZOLT.log:1";
+  StartHost();
+  EXPECT_EQ(Torvel_HostAppendLog("ExportZOLT.log", "lost"), 0);
+  EXPECT_EQ(Torvel_HostAppendLog("ExportZOLT.log", "kept"), 1);
+  EXPECT_EQ(ReadFile(InHome("ExportZOLT.log")), "kept\r\n");
+}
+
+TEST_F(HostFilesTest, FailCloseReportsButStillEndsTheStream) {
+  setup.failClose = "C.TXT";
+  StartHost();
+  HostStream* s = Open("C.TXT", "wb");
+  Write(s, "data");
+  EXPECT_EQ(Torvel_HostFileClose(s), -1);
+  EXPECT_EQ(Stats().openStreams, 0);
+  EXPECT_EQ(Stats().fileFailures, 1);
+}
+
+// Operations: open, write, print, close, log append. Reads and the reference services are not
+// operations.
+TEST_F(HostFilesTest, FailFileOpAtFailsTheNthOperationOnceOrFromThenOn) {
+  struct Case { int32_t at; int32_t persist; int32_t failures; bool logged; } cases[] = {
+      {2, 0, 1, true},   // the first write fails, nothing else
+      {4, 0, 1, false},  // the log append fails
+      {2, 1, 3, false},  // write, close and the append fail
+  };
+  for (const Case& c : cases) {
+    setup.failFileOpAt = c.at;
+    setup.failFileOpPersist = c.persist;
+    StartHost();
+    HostStream* s = Open("F.TXT", "wb");                     // 1
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Write(s, "x") == 0, c.at == 2) << c.at;         // 2
+    Torvel_HostFileClose(s);                                  // 3
+    Torvel_HostAppendLog("ExportZOLT.log", "line");           // 4
+    TorvelStats stats = Stats();
+    EXPECT_EQ(stats.fileOps, 4);
+    EXPECT_EQ(stats.fileFailures, c.failures) << c.at << " " << c.persist;
+    EXPECT_EQ(ReadFile(InHome("ExportZOLT.log")) == "line\r\n", c.logged);
+    std::filesystem::remove(InHome("ExportZOLT.log"));
+  }
+}
+
+TEST_F(HostFilesTest, BadSettingsAreRejectedNamingTheOption) {
+  struct Case { const char* failOpen; const char* failWrite; const char* message; } cases[] = {
+      {"A.DAT:0", nullptr, "--fail-open: 'A.DAT:0'"},
+      {"A.DAT:x", nullptr, "--fail-open"},
+      {":3", nullptr, "NAME must be"},
+      {nullptr, "A.DAT", "--fail-write: 'A.DAT' must be NAME:N"},
+      {nullptr, "OUT\\A.DAT:1", "base name"},
+  };
+  for (const Case& c : cases) {
+    setup.failOpen = c.failOpen;
+    setup.failWrite = c.failWrite;
+    std::string error;
+    EXPECT_EQ(testing::ConfigureHostAndBind(setup, &error), 2);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  setup = TorvelSetup{};
+  std::string missing = home + "/none";
+  setup.home = missing.c_str();
+  std::string error;
+  EXPECT_EQ(testing::ConfigureHostAndBind(setup, &error), 2);
+  EXPECT_NE(error.find("--home"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace zolt
