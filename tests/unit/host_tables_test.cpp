@@ -1,6 +1,7 @@
 // The reference host's tables as the plug-in sees them, and the plug-in's table opening.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,8 +199,13 @@ TEST_F(HostTablesTest, OpenHostTablesFailsWhenAnyTableIsMissing) {
   for (int32_t missing : {44, 45, 46, 47, 35, 49, 59}) {
     SCOPED_TRACE(missing);
     StartWith(R"({"host": {"missing_tables": [)" + std::to_string(missing) + "]}}");
+    std::remove((home + "/ExportZOLT.log").c_str());
     CExportZOLT exporter(0);
     EXPECT_EQ(exporter.OpenHostTables(), 1);
+    const std::string log = testing::ReadFile(home + "/ExportZOLT.log");
+    EXPECT_NE(log.find("B\xB3\xB9" "d operacji dyskowej-Initial!\nOperacja niekompletna!"),
+              std::string::npos)
+        << log;
     torvel::TableStats stats = torvel::GetTableStats();
     EXPECT_EQ(stats.setModeCalls, 0);
     EXPECT_EQ(stats.service51429Calls, 0);
