@@ -61,8 +61,8 @@ TEST_F(ProductsTest, RowsComeFromTheProductInTheLinesWarehouse) {
     EXPECT_STREQ(p.ProductId, e.id);
     EXPECT_EQ(p.Name, e.name);
     EXPECT_EQ(p.Ean, e.ean);
-    EXPECT_EQ(p.Product, s.Product);
-    EXPECT_EQ(p.Warehouse, s.Warehouse);
+    EXPECT_EQ(+p.Product, +s.Product);
+    EXPECT_EQ(+p.Warehouse, +s.Warehouse);
   }
   // The keys are left at the last line's numbers.
   EXPECT_EQ(*HostProductKey(), 99);

@@ -69,7 +69,7 @@ TEST_F(RowBuildersTest, CustomerRowsFallBackToTheDocumentFieldByField) {
     EXPECT_EQ(row.City, e.city);
     EXPECT_EQ(row.PostalCode, e.postalCode);
     EXPECT_EQ(row.Nip, e.nip);
-    EXPECT_EQ(row.CustomerNumber, e.number);
+    EXPECT_EQ(+row.CustomerNumber, e.number);
   }
 }
 
@@ -88,8 +88,8 @@ TEST_F(RowBuildersTest, InvoiceLineRowsFormatIdentifiersAndNumbers) {
   EXPECT_STREQ(a.Quantity, "0.250");
   EXPECT_STREQ(a.Value, "0.05");
   EXPECT_STREQ(a.Unit, "szt.");
-  EXPECT_EQ(a.Product, 23);
-  EXPECT_EQ(a.Warehouse, 1);
+  EXPECT_EQ(+a.Product, 23);
+  EXPECT_EQ(+a.Warehouse, 1);
   const auto& b = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 1);
   EXPECT_STREQ(b.ProductId, "010000004");
   EXPECT_STREQ(b.Quantity, "-0.250");
