@@ -22,13 +22,13 @@ TEST_F(RowBuildersTest, HeaderRowsCarryTheDocumentsTexts) {
   ASSERT_EQ(exporter->InvoiceHeaders.Count, 7);
   const auto& h103 = RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 0);
   EXPECT_STREQ(h103.DocumentNumber, "FV 1");
-  EXPECT_STREQ(h103.CustomerId, "000077");
+  EXPECT_STREQ(h103.CustomerId, "000080");
   EXPECT_STREQ(h103.IssueDate, "04-03-2024");
   EXPECT_STREQ(h103.DocumentNumber2, "WZ 1");
   EXPECT_STREQ(h103.Seller, "Jan Kowalski");
   const auto& h811 = RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 1);
   EXPECT_STREQ(h811.DocumentNumber, "FS 1");
-  EXPECT_STREQ(h811.CustomerId, "000080") << "the second customer number when the first is 0";
+  EXPECT_STREQ(h811.CustomerId, "000077") << "the second customer number when the first is 0";
   EXPECT_STREQ(h811.DocumentNumber2, "");
   EXPECT_STREQ(h811.Seller, "Anna Nowak");
   EXPECT_STREQ(RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 6).CustomerId, "000000");
@@ -44,10 +44,10 @@ TEST_F(RowBuildersTest, CustomerRowsFallBackToTheDocumentFieldByField) {
     int32_t number;
   };
   const Expected expected[] = {
-      {"000077", Mz("Hurtownia \"\"Pod Lipą\"\""), "ul. Kwiatowa 5,", "Warszawa", "00-123",
-       "PL 1234567890", 77},
       // The customer record's name is empty: the document's name.
       {"000080", "Doc name", Mz("Długa 1"), Mz("Kraków"), "30-001", "1112223344", 80},
+      {"000077", Mz("Hurtownia \"\"Pod Lipą\"\""), "ul. Kwiatowa 5,", "Warszawa", "00-123",
+       "PL 1234567890", 77},
       // Its address is empty: the document's address, split.
       {"000081", "Sklep Zosia", "Doc street 1", "Doctown", "11-111", "1112223344", 81},
       // Its NIP is empty: the document's NIP.
