@@ -488,6 +488,7 @@ bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excl
     *error = std::string("--data: cannot open '") + path + "'";
     return false;
   }
+  bool failed = true;
   try {
     Loader loader(data);
     Json rest = Json::parse(in, std::ref(loader));
@@ -495,14 +496,17 @@ bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excl
     if (const Json* h = Find(rest, "host")) ReadHostSection(*h, host);
     if (const Json* c = Find(rest, "company")) ReadCompany(*c, data);
     if (const Json* e = Find(rest, "excluded_categories")) ReadExcluded(*e, excludedCategories);
+    failed = false;
   } catch (const DataSetError& e) {
     *error = e.message;
   } catch (const Json::exception& e) {
     *error = std::string(path) + ": not valid JSON: " + e.what();
   }
-  if (!error->empty()) {
+  if (failed) {
+    // Nothing of a bad file stays: the tables are as without a data set.
     data.Clear();
     excludedCategories->clear();
+    ConfigureTables(HostSection{});
     return false;
   }
   ConfigureTables(*host);
