@@ -80,14 +80,14 @@ FROM sold ORDER BY id;
 -- one street prefix and no other "-" (the generator's). Positions are 0-based, as the split's.
 .output ODBIORCY.TXT
 SELECT 'IdOdbiorcy;Nazwa;Adres;Miasto;Kod;NIP';
-WITH customer AS (
+WITH customer AS MATERIALIZED (
   SELECT e.cust,
          coalesce(nullif(substr(c.name, 1, 255), ''), substr(e.name, 1, 255)) AS name,
          coalesce(nullif(substr(c.address, 1, 100), ''), substr(e.address, 1, 100)) AS a,
          coalesce(nullif(c.nip, ''), e.nip) AS nip
   FROM (SELECT cust, name, address, nip FROM exported_docs GROUP BY cust) e
   LEFT JOIN customers c ON c.number = e.cust),
-found AS (
+found AS MATERIALIZED (
   SELECT *, length(a) AS n,
          CASE WHEN instr(a, '-') >= 3
                    AND substr(a, instr(a, '-') - 2, 6) GLOB '[0-9][0-9]-[0-9][0-9][0-9]'
@@ -96,7 +96,7 @@ found AS (
          max(instr(lower(a), 'ul.'), instr(lower(a), 'os.'), instr(lower(a), 'al.')) - 1
            AS prefix
   FROM customer),
-positions AS (
+positions AS MATERIALIZED (
   SELECT *,
          CASE WHEN code IS NOT NULL AND code + 7 <= n THEN code + 7 END AS city_at,
          CASE WHEN prefix >= 0 THEN prefix
