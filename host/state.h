@@ -27,6 +27,17 @@ struct HostSection {
 // host's tables. On error returns false with "JSON path: what is wrong" in *error.
 bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
                  std::string* error);
+// What the plug-in did with the tables so far (for tests of the scan protocol).
+struct TableStats {
+  int32_t queryOpens = 0;
+  int32_t queryCloses = 0;
+  int32_t queryDestroys = 0;
+  int32_t openQueries = 0;         // opened and not yet closed
+  int32_t undestroyedCursors = 0;  // cursors opened at least once and not destroyed
+  int32_t setModeCalls = 0;
+  int32_t service51429Calls = 0;
+};
+TableStats GetTableStats();
 
 // ---- Memory (memory.cpp) --------------------------------------------------------------------
 void ConfigureMemory(const TorvelSetup& setup);
@@ -49,6 +60,9 @@ bool TypedDateToHostDate(const char* typed, std::string* hostDate);
 // ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error);
 void SetExcludedCategories(const std::vector<int32_t>& categories);
+// How many dialogs ran and how often HostService52034 asked for a redraw (for tests).
+int32_t DialogRunCount();
+int32_t DialogRefreshCount();
 
 // ---- What a user would see (user_io.cpp) ----------------------------------------------------
 void ConfigureUserOutput(const TorvelSetup& setup);

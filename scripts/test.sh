@@ -13,12 +13,12 @@ bash scripts/install-deps.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 echo "== Windows build (mingw-w64 i686): build/win"
-cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 ninja -C build/win
 
 echo "== native build (32-bit Linux): build/native"
 cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake \
-      -DZOLT_WINE_BUILD_DIR="$root/build/win" >/dev/null
+      -DZOLT_WINE_BUILD_DIR="$root/build/win"
 ninja -C build/native
 
 # The first start of wine creates its prefix (some seconds); do it once here rather than in

@@ -1,9 +1,97 @@
-// Placeholder: entry points not built yet.
+// The four entry points the host calls by ordinal, the menu command's registration record and the
+// one-time install notice.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "export/export_object.h"
+#include "shell/host_calls.h"
+#include "shell/mazovia.h"
 #include "shell/module_state.h"
+
 namespace zolt {
-const char* const CommandTitle = "Export danych ZOLT";
-int32_t ZOLT_CDECL EntryInitialize(HostCallback, char*) { return -1; }
-int32_t ZOLT_CDECL EntryActivate(int32_t) { return 0; }
+
+namespace {
+
+constexpr auto kTitle = mazovia::Encode("Export danych ZOLT");
+static_assert(kTitle.size() == 18, "the host's name buffer holds the title and its terminator");
+constexpr int kNameBufferSize = 19;
+
+constexpr auto kInstalledFormat = mazovia::Encode("Zainstalowano wtyczkę do programu:\n%s");
+constexpr const char* kSettingsSection = "ExportZOLT";
+constexpr const char* kAskSetting = "Pytaj";
+constexpr int32_t kSettingsRead = 1;
+constexpr int32_t kSettingsWrite = 2;
+constexpr int32_t kInstallNoticeNumber = 1668;
+
+constexpr uint16_t kRegistrationHostValue = 0x4308;
+constexpr uint32_t kSignature = 0xB669FD2Eu;
+
+// Handed to the host, which keeps the address for as long as the command is registered.
+const CommandRegistration kRegistration = {
+    0, kRegistrationHostValue, kTitle.c_str(), kCommandNumber, &OnExportCommand, 0,
+};
+
+// The "Pytaj" setting through the host's settings store, which takes its arguments as a va_list.
+int16_t AskSetting(int32_t mode, ...) {
+  va_list args;
+  va_start(args, mode);
+  const int16_t result = HostProfileV(mode, kSettingsSection, kAskSetting, "%d", args);
+  va_end(args);
+  return result;
+}
+
+// Shown until the host's notice says not to ask again ("Pytaj" not 0); a setting that cannot be
+// read counts as a notice not yet shown.
+void ShowInstallNotice() {
+  int stored = 0;
+  if (AskSetting(kSettingsRead, &stored) != 0)
+    stored = 0;
+  else if (static_cast<int16_t>(stored) != 0)
+    return;
+
+  char text[128];
+  std::snprintf(text, sizeof text, kInstalledFormat.c_str(), CommandTitle);
+  int16_t value = static_cast<int16_t>(stored);
+  HostNoticeBox(kInstallNoticeNumber, &value, 0, text);
+  AskSetting(kSettingsWrite, static_cast<int>(value));
+}
+
+}  // namespace
+
+const char* const CommandTitle = kTitle.c_str();
+
+const CommandRegistration* CommandRegistrationRecord() { return &kRegistration; }
+
+// 30001: initialise (0 = fits this host, -1 = cannot work with it), or, with a null callback,
+// remove the menu command again.
+int32_t ZOLT_CDECL EntryInitialize(HostCallback callback, char* nameBuffer) {
+  if (!callback) {
+    HostRemoveCommand(kCommandNumber);
+    return 0;
+  }
+  CurrentHostCallback = callback;
+  if (nameBuffer) std::memcpy(nameBuffer, CommandTitle, kNameBufferSize);
+  if (HostCheckModule(OwnInstance, nullptr, 0) != 0) return -1;
+  if (HostInterfaceVersion() != kInterfaceVersion) return -1;
+  if (CheckRecordSizes() != 0) return -1;
+  return 0;
+}
+
+// 30008: flag 0 registers the command and shows the install notice; any other flag explains
+// why the plug-in cannot be used.
+int32_t ZOLT_CDECL EntryActivate(int32_t flag) {
+  if (flag != 0) {
+    RunStartupDiagnostics();
+    return 0;
+  }
+  HostAddCommand(&kRegistration);
+  ShowInstallNotice();
+  return 0;
+}
+
 int32_t ZOLT_CDECL EntryIdle() { return 0; }
-uint32_t ZOLT_CDECL EntrySignature(int32_t) { return 0xB669FD2Eu; }
+
+uint32_t ZOLT_CDECL EntrySignature(int32_t) { return kSignature; }
+
 }  // namespace zolt

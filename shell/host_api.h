@@ -67,6 +67,11 @@ static_assert(offsetof(CommandRegistration, command) == 8, "");
 static_assert(offsetof(CommandRegistration, handler) == 12, "");
 static_assert(offsetof(CommandRegistration, zero16) == 16, "");
 
+// The dialog context (HostDialogContextCreate builds it in kDialogContextSize bytes of the
+// plug-in's storage): entry 1 of its virtual table yields the value HostRunDialog is given.
+using DialogContextValueMethod = int32_t(ZOLT_THISCALL*)(void* self);
+constexpr int kDialogContextValueEntry = 1;
+
 // A method of the host's dialog base class as its virtual table holds it. The plug-in never calls
 // these itself; it only places them in the virtual table of its own dialog class.
 using WDialogMethod = void*(ZOLT_THISCALL*)(void* self);

@@ -25,6 +25,9 @@ extern uint16_t MissingOrdinals[kMissingOrdinalsKept];
 // The command title "Export danych ZOLT" (Mazovia, 18 characters).
 extern const char* const CommandTitle;
 
+// The static registration record of menu command 31020 that entry point 30008 hands to the host.
+const CommandRegistration* CommandRegistrationRecord();
+
 // Attach hook: records own handle, path and base name, finds TORVEL and its callback 30006.
 void AttachHook(platform::ModuleHandle self);
 

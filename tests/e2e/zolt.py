@@ -176,7 +176,7 @@ def for_each_build(mixin, module_globals):
     one is skipped when ZOLT_WINE_BUILD is not set."""
     for build, suffix in ((native_build(), "Native"), (wine_build(), "Wine")):
         name = mixin.__name__ + suffix
-        attrs = {"build": build}
+        attrs = {"build": build, "__module__": module_globals["__name__"]}
         cls = type(name, (mixin, BuildTestCase), attrs)
         if build is None:
             cls = unittest.skip("ZOLT_WINE_BUILD not set")(cls)

@@ -1,0 +1,96 @@
+// The reference host's table contents, as the data set loader lays them out and the table
+// services read them. Only laid-out records are kept: the parsed JSON is gone once loaded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "collect/host_records.h"
+#include "host/state.h"
+
+namespace torvel {
+
+// Records of one table in chunks of kChunk: a large table never needs one huge block, nor a copy
+// of everything while it grows.
+template <typename Record>
+class RecordStore {
+ public:
+  static constexpr std::size_t kChunk = 1024;
+
+  void Clear() {
+    chunks_.clear();
+    size_ = 0;
+  }
+  // A new record, all zero bytes.
+  Record& Append() {
+    if (size_ % kChunk == 0) chunks_.emplace_back(new Record[kChunk]());
+    Record& record = chunks_.back()[size_ % kChunk];
+    ++size_;
+    return record;
+  }
+  const Record& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::vector<std::unique_ptr<Record[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
+// The lines of one document: records [first, first + count) of the family's line table.
+struct LineRange {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+template <typename Header, typename Line>
+struct DocumentFamily {
+  RecordStore<Header> headers;  // in file order; the header scan yields them in this order
+  RecordStore<Line> lines;      // in file order, each document's lines together
+  // By line link - 1: the loader gives the n-th document of a family the line link n.
+  std::vector<LineRange> linesOfLink;
+
+  void Clear() {
+    headers.Clear();
+    lines.Clear();
+    linesOfLink.clear();
+  }
+};
+
+// The key of a product record: product number and warehouse number.
+inline uint64_t ProductKey(int32_t product, int16_t warehouse) {
+  return (uint64_t(uint32_t(product)) << 16) | uint16_t(warehouse);
+}
+
+struct HostData {
+  DocumentFamily<zolt::Header103Record, zolt::Line103Record> family103;
+  DocumentFamily<zolt::Header811Record, zolt::Line811Record> family811;
+  RecordStore<zolt::CustomerRecord> customers;
+  std::unordered_map<int32_t, uint32_t> customerByNumber;
+  RecordStore<zolt::ProductRecord> products;
+  std::unordered_map<uint64_t, uint32_t> productByKey;
+  zolt::CompanyRecord company{};
+
+  void Clear() {
+    family103.Clear();
+    family811.Clear();
+    customers.Clear();
+    customerByNumber.clear();
+    products.Clear();
+    productByKey.clear();
+    company = zolt::CompanyRecord{};
+  }
+};
+
+HostData& Data();
+
+// Resets every table (handles, record buffers, keys, cursor counters) and applies what the
+// data set's host section says of tables. Called by the loader once the data is in place.
+void ConfigureTables(const HostSection& host);
+
+// The table numbers the host knows, and whether a number is one of them.
+bool IsHostTable(int32_t table);
+
+}  // namespace torvel

@@ -1,0 +1,154 @@
+"""The plug-in loads in the reference host: zolt-host loads TORVEL and ExportZOLT, the plug-in binds
+every host service, initialises (30001 gives 0 and the name), registers command 31020, shows the
+install notice once, runs the command and removes it again. Natively and under wine; and the
+Windows DLL's image as the host's loader sees it."""
+
+import os
+import re
+import subprocess
+import unittest
+
+import zolt
+
+NAME_LINE = 'entry 30001: 0, name "Export danych ZOLT"'
+NOTICE_TEXT = "Zainstalowano wtyczkę do programu:\nExport danych ZOLT"
+
+
+class Load:
+    def run_host(self, *args, **kwargs):
+        result = self.build.run(*args, **kwargs)
+        zolt.skip_if_not_built(self, result)
+        return result
+
+    def test_plugin_initialises_registers_runs_and_removes_its_command(self):
+        r = self.run_host("--runs", "1")
+        self.assertEqual(r.code, 0, r)
+        self.assertIn(NAME_LINE, r.stderr)
+        self.assertIn("entry 30008(0): 0", r.stderr)
+        self.assertIn("entry 30009: 0", r.stderr)
+        self.assertIn("entry 30010: 0xB669FD2E", r.stderr)
+        self.assertIn("command 31020, run 1: 0", r.stderr)
+        self.assertNotIn("still registered", r.stderr)
+
+        added = r.events("menu-add")
+        self.assertEqual(added, [{"kind": "menu-add", "command": 31020,
+                                  "title": "Export danych ZOLT"}])
+        removed = r.events("menu-remove")
+        self.assertEqual(removed, [{"kind": "menu-remove", "command": 31020, "registered": 1}])
+        kinds = r.kinds()
+        self.assertLess(kinds.index("menu-add"), kinds.index("notice"))
+        self.assertEqual(kinds[-1], "menu-remove")
+        self.assertNotIn("block(s) of host memory", r.stderr)
+
+    def test_install_notice_shows_once_over_two_runs(self):
+        r = self.run_host("--runs", "2")
+        self.assertEqual(r.code, 0, r)
+        self.assertIn("command 31020, run 2: 0", r.stderr)
+        notices = r.events("notice")
+        self.assertEqual(notices, [{"kind": "notice", "number": 1668, "text": NOTICE_TEXT}])
+        self.assertEqual(r.stdout.count("[notice]"), 1, r.stdout)
+        self.assertIn(NOTICE_TEXT, r.stdout)
+
+    def test_install_notice_shows_once_across_two_host_processes(self):
+        home = zolt.temp_folder()
+        first = self.run_host(home=home)
+        second = self.run_host(home=home)
+        self.assertEqual((first.code, second.code), (0, 0), (first, second))
+        self.assertEqual(len(first.events("notice")), 1)
+        self.assertEqual(second.events("notice"), [])
+        with open(os.path.join(home, "TORVEL.INI"), encoding="ascii") as f:
+            self.assertEqual(f.read(), "[ExportZOLT]\nPytaj=1\n")
+
+    def test_automatic_mode_runs_the_command_too(self):
+        r = self.run_host("--auto", "--quiet")
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.stdout, "")
+        self.assertEqual(len(r.events("menu-add")), 1)
+
+    # A host without some services: the plug-in still initialises; told why it cannot be used
+    # (here: another interface version), it names the missing ordinals first. With a complete
+    # host, the reason is the version: so no service was missing.
+    def test_every_service_is_bound_and_missing_ones_are_named(self):
+        complete = self.run_host(data={"host": {"interface_version": 111}})
+        self.assertEqual(complete.code, 3, complete)
+        alerts = complete.events("alert")
+        self.assertEqual(len(alerts), 1, complete)
+        self.assertIn("w różnych wersjach", alerts[0]["text"])
+
+        lacking = self.run_host(data={"host": {"interface_version": 111,
+                                               "missing_ordinals": [52015, 41611]}})
+        self.assertEqual(lacking.code, 3, lacking)
+        alerts = lacking.events("alert")
+        self.assertEqual(len(alerts), 1, lacking)
+        self.assertIn("funkcje o numerach 41611, 52015", alerts[0]["text"])
+
+        still = self.run_host(data={"host": {"missing_ordinals": [52015, 41611]}})
+        self.assertEqual(still.code, 0, still)
+
+    def test_exit_codes_of_the_host_program(self):
+        cases = [
+            (["--no-such-option"], 2, "--no-such-option"),
+            (["--runs", "-1"], 2, "--runs"),
+            (["--fail-alloc", "1", "--fail-alloc-from", "2"], 2, "--fail-alloc"),
+            (["--module", self.build.path("/nonexistent/ExportZOLT.dll")], 4, "cannot load the plug-in"),
+            (["--torvel", self.build.path("/nonexistent/TORVEL.dll")], 4, "cannot load the TORVEL"),
+            (["--module", self.build.path(self.build.torvel)], 4, "lacks one of the entry points"),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args):
+                r = self.build.run(*args)
+                self.assertEqual(r.code, code, r)
+                self.assertIn(message, r.stderr)
+
+
+zolt.for_each_build(Load, globals())
+
+
+def objdump():
+    return "i686-w64-mingw32-objdump"
+
+
+@unittest.skipUnless(zolt.wine_build(), "ZOLT_WINE_BUILD not set")
+class WindowsImage(unittest.TestCase):
+    """ExportZOLT.dll as the host's loader sees it: a PE32 i386 DLL exporting four ordinals and no
+    names, that needs nothing beyond what Windows ships and imports nothing from TORVEL."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dll = zolt.wine_build().module
+        cls.headers = subprocess.run([objdump(), "-p", cls.dll], capture_output=True,
+                                     text=True, check=True).stdout
+
+    def test_is_a_pe32_i386_dll(self):
+        self.assertIn("file format pei-i386", self.headers)
+        self.assertRegex(self.headers, r"Characteristics 0x[0-9a-f]+\n(\t.*\n)*\tDLL\n")
+        self.assertRegex(self.headers, r"Magic\s+010b\s+\(PE32\)")
+
+    def test_exports_ordinals_30001_to_30010_with_only_four_filled_and_no_names(self):
+        self.assertRegex(self.headers, r"\nName\s+[0-9a-f]+ ExportZOLT\.dll\n")
+        self.assertRegex(self.headers, r"\nOrdinal Base\s+30001\n")
+        self.assertRegex(self.headers, r"Export Address Table\s+0000000a\n")
+        self.assertRegex(self.headers, r"\[Name Pointer/Ordinal\] Table\s+00000000\n")
+        filled = re.findall(r"\[\s*\d+\] \+base\[(\d+)\]", self.headers)
+        self.assertEqual(filled, ["30001", "30008", "30009", "30010"])
+
+    def test_imports_only_system_libraries_and_nothing_from_torvel(self):
+        imported = re.findall(r"DLL Name: (\S+)", self.headers)
+        self.assertEqual(sorted(name.upper() for name in imported),
+                         ["KERNEL32.DLL", "MSVCRT.DLL", "USER32.DLL"])
+
+    def test_library_entry_is_the_attach_hook_entry(self):
+        entry = int(re.search(r"AddressOfEntryPoint\s+([0-9a-f]+)", self.headers).group(1), 16)
+        base = int(re.search(r"ImageBase\s+([0-9a-f]+)", self.headers).group(1), 16)
+        sections = subprocess.run([objdump(), "-h", self.dll], capture_output=True, text=True,
+                                  check=True).stdout
+        text_vma = int(re.search(r"\s\.text\s+[0-9a-f]+\s+([0-9a-f]+)", sections).group(1), 16)
+        symbols = subprocess.run([objdump(), "-t", self.dll], capture_output=True, text=True,
+                                 check=True).stdout
+        found = re.search(r"\(sec\s+1\).*0x([0-9a-f]+) _ZoltDllEntry@12\n", symbols)
+        self.assertIsNotNone(found, "symbol _ZoltDllEntry@12 in .text")
+        self.assertEqual(base + entry, text_vma + int(found.group(1), 16))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,52 @@
+#include "tests/unit/collect_fixture.h"
+
+#include "host/codepage.h"
+#include "shell/host_calls.h"
+
+namespace zolt::testing {
+
+namespace {
+std::set<int32_t> g_excludedCategories;
+
+int32_t ZOLT_CDECL TestCategoryExcluded(int32_t category) {
+  return g_excludedCategories.count(category) ? 1 : 0;
+}
+}  // namespace
+
+std::string Mz(const std::string& utf8) {
+  std::string out, bad;
+  EXPECT_TRUE(torvel::codepage::Utf8ToMazovia(utf8, &out, &bad)) << bad;
+  return out;
+}
+
+void CollectTest::ExcludeCategories(std::set<int32_t> categories) {
+  g_excludedCategories = std::move(categories);
+}
+
+void CollectTest::StartWithData(const std::string& json) {
+  static std::string path;
+  path = home + "/data.json";
+  WriteFile(path, json);
+  setup.dataFile = path.c_str();
+  StartHost();
+  HostImportTable[kSlot_HostCategoryExcluded] = reinterpret_cast<void*>(&TestCategoryExcluded);
+  g_excludedCategories.clear();
+  exporter = std::make_unique<CExportZOLT>(0);
+  ASSERT_EQ(exporter->OpenHostTables(), 0);
+  SetPeriod("20240301", "20240307");
+  for (auto& w : exporter->Options.WarehouseSelection) w = 1;
+  for (auto& g : exporter->Options.GroupSelection) g = 1;
+}
+
+void CollectTest::StartWithFixture(const std::string& name) {
+  StartWithData(ReadFile(SourcePath("tests/fixtures/" + name)));
+}
+
+void CollectTest::SetPeriod(const char* from, const char* to) {
+  std::memcpy(exporter->Options.DateFrom, from, 9);
+  std::memcpy(exporter->Options.DateTo, to, 9);
+}
+
+void CollectTest::TearDown() { exporter.reset(); }
+
+}  // namespace zolt::testing

@@ -1,0 +1,210 @@
+// The reference host's tables as the plug-in sees them, and the plug-in's table opening.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collect/query_cursor.h"
+#include "export/export_object.h"
+#include "host/state.h"
+#include "shell/host_calls.h"
+#include "tests/unit/harness.h"
+
+namespace zolt {
+namespace {
+
+class HostTablesTest : public testing::HostTest {
+ protected:
+  void StartWith(const std::string& json) {
+    path_ = home + "/data.json";
+    testing::WriteFile(path_, json);
+    setup.dataFile = path_.c_str();
+    StartHost();
+  }
+  void StartWithTables() {
+    path_ = testing::SourcePath("tests/fixtures/tables.json");
+    setup.dataFile = path_.c_str();
+    StartHost();
+  }
+  static HostTableHandle* Open(int32_t table) {
+    return reinterpret_cast<HostTableHandle*>(HostOpenTable(table));
+  }
+  // The document numbers (at offset 2 of every header) or product numbers a key scan yields.
+  template <typename Record, typename Field>
+  static std::vector<Field> Scan(int32_t table, int32_t key, int32_t value, Field Record::*field) {
+    HostTableHandle* handle = Open(table);
+    std::vector<Field> out;
+    QueryCursor cursor;
+    KeyScan scan(cursor, handle, key, value);
+    while (scan.Next()) out.push_back(reinterpret_cast<const Record*>(handle->RecordBuffer)->*field);
+    return out;
+  }
+  static std::vector<std::string> DocumentNumbers103() {
+    std::vector<std::string> out;
+    HostTableHandle* handle = Open(kTableHeaders103);
+    QueryCursor cursor;
+    KeyScan scan(cursor, handle, kKeyHeaders103, 0);
+    while (scan.Next())
+      out.emplace_back(reinterpret_cast<const Header103Record*>(handle->RecordBuffer)->DocumentNumber);
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(HostTablesTest, HandlesReportRecordSizesAndTheirBuffer) {
+  StartWith(R"({"host": {"record_sizes": {"35": 1500}, "missing_tables": [201]}})");
+  const struct {
+    int32_t table;
+    int16_t size;
+  } expected[] = {{44, 1469}, {45, 515}, {46, 1024}, {47, 256}, {35, 1500},
+                  {49, 1024}, {59, 2304}, {48, 216}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.table);
+    HostTableHandle* handle = Open(e.table);
+    ASSERT_NE(handle, nullptr);
+    int16_t atByte6;
+    char* atByte8;
+    std::memcpy(&atByte6, reinterpret_cast<char*>(handle) + 6, 2);
+    std::memcpy(&atByte8, reinterpret_cast<char*>(handle) + 8, 4);
+    EXPECT_EQ(atByte6, e.size);
+    EXPECT_NE(atByte8, nullptr);
+    EXPECT_EQ(Open(e.table), handle) << "one handle per table";
+  }
+  EXPECT_EQ(Open(201), nullptr);
+  EXPECT_EQ(Open(36), nullptr);
+}
+
+TEST_F(HostTablesTest, KeyScansYieldDocumentsInFileOrderAndExactlyTheirLines) {
+  StartWithTables();
+  EXPECT_EQ(DocumentNumbers103(), (std::vector<std::string>{"FV 1", "FV 2", "FV 3"}));
+  EXPECT_EQ((Scan<Header811Record>(kTableHeaders811, kKeyHeaders811, 0, &Header811Record::LineLink)),
+            (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ((Scan<Header103Record>(kTableHeaders103, kKeyHeaders103, 0, &Header103Record::LineLink)),
+            (std::vector<int32_t>{1, 2, 3}));
+
+  EXPECT_EQ((Scan<Line103Record>(kTableLines103, kKeyLines103, 1, &Line103Record::Product)),
+            (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ((Scan<Line103Record>(kTableLines103, kKeyLines103, 2, &Line103Record::Product)),
+            (std::vector<int16_t>{}));
+  EXPECT_EQ((Scan<Line103Record>(kTableLines103, kKeyLines103, 3, &Line103Record::Product)),
+            (std::vector<int16_t>{3}));
+  EXPECT_EQ((Scan<Line811Record>(kTableLines811, kKeyLines811, 2, &Line811Record::Product)),
+            (std::vector<int16_t>{12, 13, 14}));
+  for (int32_t noSuchLink : {0, -1, 4}) {
+    EXPECT_TRUE((Scan<Line103Record>(kTableLines103, kKeyLines103, noSuchLink,
+                                     &Line103Record::Product).empty()));
+  }
+  // A key the table does not have starts no scan.
+  EXPECT_TRUE((Scan<Line811Record>(kTableLines811, kKeyLines103, 1, &Line811Record::Product).empty()));
+
+  torvel::TableStats stats = torvel::GetTableStats();
+  EXPECT_EQ(stats.queryOpens, stats.queryCloses);
+  EXPECT_EQ(stats.queryOpens, stats.queryDestroys);
+  EXPECT_EQ(stats.openQueries, 0);
+  EXPECT_EQ(stats.undestroyedCursors, 0);
+}
+
+TEST_F(HostTablesTest, ACursorCanBeOpenedAgainAfterItWasClosed) {
+  StartWithTables();
+  HostTableHandle* lines = Open(kTableLines811);
+  QueryCursor cursor;
+  for (int32_t link : {1, 2, 1}) {
+    KeyScan scan(cursor, lines, kKeyLines811, link);
+    int n = 0;
+    while (scan.Next()) ++n;
+    EXPECT_EQ(n, link == 1 ? 1 : 3);
+  }
+}
+
+TEST_F(HostTablesTest, LookupsFindCustomersProductsByWarehouseAndTheCompany) {
+  StartWithTables();
+  HostTableHandle* customers = Open(kTableCustomers);
+  const auto* customer = reinterpret_cast<const CustomerRecord*>(customers->RecordBuffer);
+  *HostCustomerKey() = 77;
+  ASSERT_NE(HostReadCustomer(-1), 0);
+  EXPECT_STREQ(customer->Address, "ul. Kwiatowa 5, 00-123 Warszawa");
+  *HostCustomerKey() = 78;
+  EXPECT_EQ(HostReadCustomer(-1), 0);
+
+  HostTableHandle* products = Open(kTableProducts);
+  const auto* product = reinterpret_cast<const ProductRecord*>(products->RecordBuffer);
+  *HostProductKey() = 23;
+  for (int16_t warehouse : {1, 2}) {
+    *HostWarehouseKey() = warehouse;
+    ASSERT_NE(HostReadProduct(-1, 0), 0);
+    EXPECT_EQ(product->Stock, warehouse == 1 ? 1500 : 320);
+  }
+  *HostWarehouseKey() = 3;
+  EXPECT_EQ(HostReadProduct(-1, 0), 0);
+
+  HostTableHandle* company = Open(kTableCompany);
+  ASSERT_NE(HostReadRecord(-1, reinterpret_cast<HostTable*>(company)), 0);
+  EXPECT_STREQ(company->RecordBuffer + 2212, "779-231-45-06");
+}
+
+TEST_F(HostTablesTest, ScanProtocolMistakesStopTheHost) {
+  StartWithTables();
+  HostTableHandle* headers = Open(kTableHeaders103);
+  auto openWithoutZeroedLastWord = [&] {
+    alignas(8) unsigned char cursor[kQueryCursorSize];
+    std::memset(cursor, 0xAB, sizeof cursor);
+    unsigned char key[kKeyBufferSize];
+    HostMakeKey(kKeyHeaders103, 0, key, 0);
+    HostQueryOpen(cursor, reinterpret_cast<HostTable*>(headers), kKeyHeaders103, key, 0, 0);
+  };
+  EXPECT_DEATH(openWithoutZeroedLastWord(), "last word was not set to zero");
+  auto destroyWhileOpen = [&] {
+    QueryCursor cursor;
+    HostMakeKey(kKeyHeaders103, 0, cursor.KeyBuffer(), 0);
+    HostQueryOpen(cursor.Storage(), reinterpret_cast<HostTable*>(headers), kKeyHeaders103,
+                  cursor.KeyBuffer(), 0, 0);
+  };
+  EXPECT_DEATH(destroyWhileOpen(), "destroyed while its scan is open");
+}
+
+// ---- The plug-in's table opening -------------------------------------------------------------
+
+TEST_F(HostTablesTest, OpenHostTablesKeepsHandlesAndBuffersAndPreparesTheHost) {
+  StartWithTables();
+  CExportZOLT exporter(0);
+  ASSERT_EQ(exporter.OpenHostTables(), 0);
+  const struct {
+    int32_t table;
+    HostTableHandle* handle;
+    char* buffer;
+  } kept[] = {
+      {44, exporter.Headers811Table, exporter.Headers811Record},
+      {45, exporter.Lines811Table, exporter.Lines811Record},
+      {46, exporter.Headers103Table, exporter.Headers103Record},
+      {47, exporter.Lines103Table, exporter.Lines103Record},
+      {35, exporter.CustomersTable, exporter.CustomersRecord},
+      {49, exporter.ProductsTable, exporter.ProductsRecord},
+      {59, exporter.CompanyTable, exporter.CompanyRecord},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.table);
+    EXPECT_EQ(k.handle, Open(k.table));
+    EXPECT_EQ(k.buffer, Open(k.table)->RecordBuffer);
+  }
+  torvel::TableStats stats = torvel::GetTableStats();
+  EXPECT_EQ(stats.setModeCalls, 7);
+  EXPECT_EQ(stats.service51429Calls, 1);
+}
+
+TEST_F(HostTablesTest, OpenHostTablesFailsWhenAnyTableIsMissing) {
+  for (int32_t missing : {44, 45, 46, 47, 35, 49, 59}) {
+    SCOPED_TRACE(missing);
+    StartWith(R"({"host": {"missing_tables": [)" + std::to_string(missing) + "]}}");
+    CExportZOLT exporter(0);
+    EXPECT_EQ(exporter.OpenHostTables(), 1);
+    torvel::TableStats stats = torvel::GetTableStats();
+    EXPECT_EQ(stats.setModeCalls, 0);
+    EXPECT_EQ(stats.service51429Calls, 0);
+  }
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,246 @@
+// The document scans: period, the six line filters, line numbering, family 103 merging.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/state.h"
+#include "shell/host_calls.h"
+#include "tests/unit/collect_fixture.h"
+
+namespace zolt {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ScanTest : public testing::CollectTest {
+ protected:
+  void ScanBoth() {
+    exporter->ScanDocuments103();
+    exporter->ScanDocuments811();
+  }
+  Strings HeaderNumbers() const {
+    return ZOLT_COLUMN(exporter->InvoiceHeaders, InvoiceHeaderRow, DocumentNumber);
+  }
+  Strings LineNumbers() const {
+    return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, LineNumber);
+  }
+  Strings Quantities() const { return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, Quantity); }
+  Strings Values() const { return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, Value); }
+  Strings ProductIds() const {
+    return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, ProductId);
+  }
+};
+
+// One document of the family, dated in the period, with the given lines (JSON objects).
+std::string Document(int family, const std::string& number, const std::string& lines,
+                     const std::string& extra = "") {
+  return R"({"family": )" + std::to_string(family) + R"(, "number": ")" + number +
+         R"(", "date": "2024-03-04")" + extra + R"(, "lines": [)" + lines + "]}";
+}
+std::string DataSet(const std::string& documents) {
+  return R"({"documents": [)" + documents + "]}";
+}
+
+TEST_F(ScanTest, ThePeriodIncludesItsFirstAndLastDay) {
+  StartWithFixture("period.json");
+  ScanBoth();
+  EXPECT_EQ(HeaderNumbers(), (Strings{"103 first", "103 last", "811 last", "811 first"}));
+  EXPECT_EQ(exporter->Customers.Count, 4);
+  EXPECT_EQ(exporter->InvoiceLines.Count, 4);
+}
+
+TEST_F(ScanTest, EachLineFilterLeavesOutItsLineAndTheNumberingKeepsTheGap) {
+  struct Filter {
+    const char* what;
+    const char* line;
+  };
+  const Filter filters[] = {
+      {"product 0", R"({"product": 0, "quantity": 1000})"},
+      {"flag bit", R"({"product": 9, "quantity": 1000, "excluded": true})"},
+      {"quantity 0, value not 0", R"({"product": 9, "value1": 5000.0, "value2": 5000.0})"},
+      {"warehouse not selected", R"({"product": 9, "quantity": 1000, "warehouse": 5})"},
+      {"group not selected", R"({"product": 9, "quantity": 1000, "group": 7})"},
+      {"category excluded", R"({"product": 9, "quantity": 1000, "category": 3})"},
+      {"warehouse above 99", R"({"product": 9, "quantity": 1000, "warehouse": 100})"},
+      {"warehouse below 0", R"({"product": 9, "quantity": 1000, "warehouse": -1})"},
+      {"group above 450", R"({"product": 9, "quantity": 1000, "group": 451})"},
+      {"group below 0", R"({"product": 9, "quantity": 1000, "group": -32768})"},
+  };
+  for (int family : {103, 811}) {
+    for (const Filter& f : filters) {
+      SCOPED_TRACE(std::to_string(family) + ": " + f.what);
+      StartWithData(DataSet(Document(family, "D", std::string(R"({"product": 1, "quantity": 1000}, )") +
+                                                      f.line + R"(, {"product": 2, "quantity": 1000})")));
+      exporter->Options.WarehouseSelection[5] = 0;
+      exporter->Options.GroupSelection[7] = 0;
+      ExcludeCategories({3});
+      ScanBoth();
+      EXPECT_EQ(LineNumbers(), (Strings{"0001", "0003"}));
+      EXPECT_EQ(ProductIds(), (Strings{"000000001", "000000002"}));
+      EXPECT_EQ(exporter->InvoiceHeaders.Count, 1);
+    }
+  }
+}
+
+TEST_F(ScanTest, SelectedWarehouseGroupAndCategoryAtTheEdgesAreKept) {
+  StartWithData(DataSet(Document(811, "D", R"({"product": 1, "quantity": 1, "warehouse": 99, "group": 450},
+                                              {"product": 2, "quantity": 1, "warehouse": 0, "group": 0, "category": 4})")));
+  ExcludeCategories({3});
+  ScanBoth();
+  EXPECT_EQ(ProductIds(), (Strings{"099000001", "000000002"}));
+}
+
+TEST_F(ScanTest, ADocumentWithoutAcceptedLinesGivesNoRowsAndNumberingRestarts) {
+  for (int family : {103, 811}) {
+    SCOPED_TRACE(family);
+    StartWithData(DataSet(Document(family, "empty", R"({"product": 0, "quantity": 1}, {"product": 1})") + ", " +
+                          Document(family, "no lines", "") + ", " +
+                          Document(family, "kept", R"({"product": 0, "quantity": 1}, {"product": 3, "quantity": 1})")));
+    ScanBoth();
+    EXPECT_EQ(HeaderNumbers(), (Strings{"kept"}));
+    EXPECT_EQ(exporter->Customers.Count, 1);
+    EXPECT_EQ(LineNumbers(), (Strings{"0002"}));
+  }
+}
+
+TEST_F(ScanTest, Family103MergesRepeatedLinesWithOppositePairingFlags) {
+  struct Case {
+    const char* what;
+    const char* lines;
+    Strings lineNumbers;
+    Strings quantities;
+    Strings values;
+  };
+  const Case cases[] = {
+      {"flags 0 and -1: merged under the first line's number",
+       R"({"product": 5, "quantity": 1500, "value1": 10000.0, "pairing": 0},
+          {"product": 5, "quantity": 250, "value1": 2500.0, "pairing": -1})",
+       {"0001"}, {"1.750"}, {"1.25"}},
+      {"flags -1 and 0: merged",
+       R"({"product": 5, "quantity": 1000, "value1": 10000.0, "pairing": -1},
+          {"product": 5, "quantity": 1000, "value1": 10000.0, "pairing": 0})",
+       {"0001"}, {"2.000"}, {"2.00"}},
+      {"flags 0 and 0: not merged",
+       R"({"product": 5, "quantity": 1000, "pairing": 0}, {"product": 5, "quantity": 2000, "pairing": 0})",
+       {"0001", "0002"}, {"1.000", "2.000"}, {"0.00", "0.00"}},
+      {"flags 1 and 1: not merged",
+       R"({"product": 5, "quantity": 1000, "pairing": 1}, {"product": 5, "quantity": 2000, "pairing": 1})",
+       {"0001", "0002"}, {"1.000", "2.000"}, {"0.00", "0.00"}},
+      {"another warehouse: not merged",
+       R"({"product": 5, "quantity": 1000, "pairing": 0},
+          {"product": 5, "quantity": 2000, "pairing": -1, "warehouse": 2})",
+       {"0001", "0002"}, {"1.000", "2.000"}, {"0.00", "0.00"}},
+      {"a line with the exclusion marker opens its own slot",
+       R"({"product": 5, "quantity": 1000, "pairing": 0},
+          {"product": 5, "quantity": 2000, "pairing": -1, "no_merge": 1})",
+       {"0001", "0002"}, {"1.000", "2.000"}, {"0.00", "0.00"}},
+      {"a later line still merges into a marked line's slot",
+       R"({"product": 5, "quantity": 1000, "pairing": 0, "no_merge": 1},
+          {"product": 5, "quantity": 2000, "pairing": -1})",
+       {"0001"}, {"3.000"}, {"0.00"}},
+      {"a line merges into the first fitting slot only, rows in order of first lines",
+       R"({"product": 7, "quantity": 1000, "pairing": 0},
+          {"product": 5, "quantity": 1000, "pairing": 0},
+          {"product": 5, "quantity": 1000, "pairing": 0},
+          {"product": 5, "quantity": 4000, "pairing": -1})",
+       {"0001", "0002", "0003"}, {"1.000", "5.000", "1.000"}, {"0.00", "0.00", "0.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartWithData(DataSet(Document(103, "FV 1", c.lines, R"(, "value_mode": true)")));
+    exporter->ScanDocuments103();
+    EXPECT_EQ(LineNumbers(), c.lineNumbers);
+    EXPECT_EQ(Quantities(), c.quantities);
+    EXPECT_EQ(Values(), c.values);
+  }
+}
+
+TEST_F(ScanTest, Family811NeverMerges) {
+  StartWithData(DataSet(Document(811, "FS 1", R"({"product": 5, "quantity": 1000}, {"product": 5, "quantity": 1000})")));
+  exporter->ScanDocuments811();
+  EXPECT_EQ(LineNumbers(), (Strings{"0001", "0002"}));
+}
+
+TEST_F(ScanTest, TheValueModeBitChoosesTheLineValue) {
+  const std::string lines = R"({"product": 1, "quantity": 1, "value1": 10000.0, "value2": 20000.0},
+                               {"product": 2, "quantity": 1, "value1": 30000.0, "value2": 40000.0})";
+  StartWithData(DataSet(Document(103, "on", lines, R"(, "value_mode": true)") + ", " +
+                        Document(103, "off", lines) + ", " +
+                        Document(811, "on", lines, R"(, "value_mode": true)") + ", " +
+                        Document(811, "off", lines)));
+  ScanBoth();
+  EXPECT_EQ(Values(), (Strings{"1.00", "3.00", "2.00", "4.00", "1.00", "3.00", "2.00", "4.00"}));
+}
+
+TEST_F(ScanTest, AFamily103DocumentWithMoreThan5000LinesKeepsEveryLine) {
+  std::string lines;
+  for (int i = 1; i <= 5003; ++i)
+    lines += (i > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(i) +
+             R"(, "quantity": 1000})";
+  // The last line still merges into the first slot: the area grew rather than started again.
+  lines += R"(, {"product": 1, "quantity": 1000, "pairing": -1})";
+  StartWithData(DataSet(Document(103, "FV big", lines)));
+  const int32_t liveBefore = Stats().liveBlocks;
+  exporter->ScanDocuments103();
+  ASSERT_EQ(exporter->InvoiceLines.Count, 5003);
+  EXPECT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, 0).Quantity, "2.000");
+  const auto& last = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 5002);
+  EXPECT_STREQ(last.LineNumber, "5003");
+  EXPECT_STREQ(last.ProductId, "000005003");
+  // Only the three collections' blocks remain: the work area was given back.
+  EXPECT_EQ(Stats().liveBlocks, liveBefore + 3);
+}
+
+TEST_F(ScanTest, WithoutMemoryForTheWorkAreaNoLineIsLostAndNothingBreaks) {
+  const std::string lines = R"({"product": 5, "quantity": 1000, "pairing": 0},
+                               {"product": 5, "quantity": 1000, "pairing": -1},
+                               {"product": 6, "quantity": 1000})";
+  // The first allocation of the run is the document's work area.
+  setup.failAllocAt = 1;
+  StartWithData(DataSet(Document(103, "FV 1", lines)));
+  exporter->ScanDocuments103();
+  EXPECT_EQ(Stats().allocFailures, 1);
+  EXPECT_EQ(LineNumbers(), (Strings{"0001", "0003"}));
+  EXPECT_EQ(Quantities(), (Strings{"2.000", "1.000"}));
+}
+
+TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
+  std::string lines;
+  for (int i = 1; i <= 5002; ++i)
+    lines += (i > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(i) +
+             R"(, "quantity": 1000})";
+  // Allocations: the work area, the header row, the customer row, then the area's growth.
+  setup.failAllocAt = 4;
+  StartWithData(DataSet(Document(103, "FV big", lines)));
+  exporter->ScanDocuments103();
+  EXPECT_EQ(Stats().allocFailures, 1);
+  ASSERT_EQ(exporter->InvoiceLines.Count, 5002);
+  for (int32_t i = 0; i < 5002; ++i) {
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04d", i + 1);
+    ASSERT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, i).LineNumber, expected);
+  }
+}
+
+TEST_F(ScanTest, EveryScanClosesWhatItOpensAndDestroysBothCursors) {
+  StartWithFixture("period.json");
+  ScanBoth();
+  torvel::TableStats stats = torvel::GetTableStats();
+  // One header scan per family and one line scan per document in the period.
+  EXPECT_EQ(stats.queryOpens, 2 + 4);
+  EXPECT_EQ(stats.queryCloses, stats.queryOpens);
+  EXPECT_EQ(stats.queryDestroys, 4);
+  EXPECT_EQ(stats.openQueries, 0);
+  EXPECT_EQ(stats.undestroyedCursors, 0);
+}
+
+TEST_F(ScanTest, NoDocumentsGiveNoRows) {
+  StartWithData("{}");
+  ScanBoth();
+  EXPECT_EQ(exporter->InvoiceHeaders.Count + exporter->InvoiceLines.Count + exporter->Customers.Count, 0);
+  EXPECT_EQ(torvel::GetTableStats().queryDestroys, 4);
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,251 @@
+// The export object: construction over the host's base class, its virtual table as the host lays
+// it out, the grow-by-50 rule of its row collections, destruction, and the mode bit around a run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "collect/rows.h"
+#include "export/export_object.h"
+#include "host/dialog_base.h"
+#include "host/exports.h"
+#include "host/services.h"
+#include "shell/host_calls.h"
+#include "tests/unit/harness.h"
+
+namespace zolt {
+namespace {
+
+class ExportObjectTest : public testing::HostTest {
+ protected:
+  // Storage for an object built in place, filled with a pattern first so that a field the
+  // constructor leaves alone shows.
+  alignas(CExportZOLT) unsigned char storage[sizeof(CExportZOLT)];
+  CExportZOLT* BuildInPlace(uint16_t interactive) {
+    std::memset(storage, 0xAB, sizeof storage);
+    return new (storage) CExportZOLT(interactive);
+  }
+  static std::vector<RecArray*> Collections(CExportZOLT* o) {
+    return {&o->InvoiceHeaders, &o->InvoiceLines, &o->Customers, &o->Stock, &o->Products};
+  }
+  static bool OptionsAreZero(const CExportZOLT* o) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&o->Options);
+    for (std::size_t i = 0; i < sizeof o->Options; ++i)
+      if (bytes[i] != 0) return false;
+    return true;
+  }
+  // Appends n counted rows of the given width.
+  static void Append(RecArray& rows, std::size_t width, int n) {
+    for (int i = 0; i < n; ++i) {
+      void* row = CExportZOLT::AppendZeroRow(rows, width);
+      ASSERT_NE(row, nullptr) << "row " << i;
+      ++rows.Count;
+    }
+  }
+};
+
+TEST_F(ExportObjectTest, ConstructionBuildsTheHostBaseAndEmptyCollections) {
+  StartHost();
+  for (uint16_t interactive : {0, 1}) {
+    CExportZOLT* o = BuildInPlace(interactive);
+    EXPECT_EQ(o->Interactive, interactive);
+    EXPECT_EQ(o->Base.Vtable, CExportZOLTVtable);
+    EXPECT_EQ(o->Base.HostWord, torvel::kDialogObjectMagic) << "built by the host's constructor";
+    EXPECT_TRUE(OptionsAreZero(o));
+    for (RecArray* r : Collections(o)) {
+      EXPECT_EQ(r->Rows, nullptr);
+      EXPECT_EQ(r->Count, 0);
+      EXPECT_EQ(r->Capacity, 0);
+    }
+    o->~CExportZOLT();
+  }
+}
+
+// Entry n of the virtual table is the host's method of slot 86 - n: calling it runs the host's
+// implementation of that entry.
+TEST_F(ExportObjectTest, VirtualTableEntriesLeadToTheHostsMethods) {
+  StartHost();
+  CExportZOLT* o = BuildInPlace(1);
+  for (int entry = 2; entry < kDialogVtableEntries; ++entry) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(o->Base.Vtable[entry], torvel::ServiceAddress(kSlotOrdinals[86 - entry]));
+    const int before = torvel::DialogMethodCalls();
+    auto method = reinterpret_cast<WDialogMethod>(const_cast<void*>(o->Base.Vtable[entry]));
+    EXPECT_EQ(method(o), o);
+    EXPECT_EQ(torvel::DialogMethodCalls(), before + 1);
+    EXPECT_EQ(torvel::LastDialogMethodEntry(), entry);
+  }
+  o->~CExportZOLT();
+}
+
+struct GrowthCase {
+  int rows;
+  int32_t capacity;
+  int reallocations;
+};
+
+const GrowthCase kGrowthCases[] = {
+    {1, 50, 1}, {50, 50, 1}, {51, 100, 2}, {100, 100, 2}, {101, 150, 3},
+};
+
+TEST_F(ExportObjectTest, CollectionsGrowByFiftyRows) {
+  StartHost();
+  for (const GrowthCase& c : kGrowthCases) {
+    SCOPED_TRACE(c.rows);
+    RecArray rows{nullptr, 0, 0};
+    const int callsBefore = Stats().allocCalls;
+    Append(rows, sizeof(StockRow), c.rows);
+    EXPECT_EQ(rows.Count, c.rows);
+    EXPECT_EQ(rows.Capacity, c.capacity);
+    EXPECT_EQ(Stats().allocCalls - callsBefore, c.reallocations);
+    HostFree(rows.Rows);
+  }
+}
+
+TEST_F(ExportObjectTest, AppendedRowIsZeroOverItsWholeWidth) {
+  StartHost();
+  RecArray rows{nullptr, 0, 0};
+  Append(rows, sizeof(CustomerRow), 2);
+  std::memset(rows.Rows, 0xFF, 2 * sizeof(CustomerRow));
+  rows.Count = 1;
+  auto* row = static_cast<unsigned char*>(CExportZOLT::AppendZeroRow(rows, sizeof(CustomerRow)));
+  ASSERT_EQ(row, static_cast<unsigned char*>(rows.Rows) + sizeof(CustomerRow));
+  for (std::size_t i = 0; i < sizeof(CustomerRow); ++i) ASSERT_EQ(row[i], 0) << "byte " << i;
+  EXPECT_EQ(static_cast<unsigned char*>(rows.Rows)[0], 0xFF) << "earlier rows untouched";
+  HostFree(rows.Rows);
+}
+
+struct NoMemoryCase {
+  const char* name;
+  int32_t failAllocAt;
+  int rowsBefore;  // rows that fit before the failing growth
+};
+
+const NoMemoryCase kNoMemoryCases[] = {
+    {"first growth", 1, 0},
+    {"second growth", 2, 50},
+};
+
+TEST_F(ExportObjectTest, AppendWithoutHostMemoryChangesNothing) {
+  for (const NoMemoryCase& c : kNoMemoryCases) {
+    SCOPED_TRACE(c.name);
+    setup.failAllocAt = c.failAllocAt;
+    StartHost();
+    RecArray rows{nullptr, 0, 0};
+    Append(rows, sizeof(StockRow), c.rowsBefore);
+    const RecArray before = rows;
+    EXPECT_EQ(CExportZOLT::AppendZeroRow(rows, sizeof(StockRow)), nullptr);
+    EXPECT_EQ(rows.Rows, before.Rows);
+    EXPECT_EQ(rows.Count, before.Count);
+    EXPECT_EQ(rows.Capacity, before.Capacity);
+    if (rows.Rows) HostFree(rows.Rows);
+  }
+}
+
+// Slot 0 of the virtual table with flags 0 destroys without freeing the object's memory.
+void DestroyThroughSlot0(CExportZOLT* o) {
+  using Destroy = void*(ZOLT_THISCALL*)(void*, uint32_t);
+  reinterpret_cast<Destroy>(const_cast<void*>(o->Base.Vtable[0]))(o, 0);
+}
+
+TEST_F(ExportObjectTest, DestructionLeavesEverythingEmptyAndZero) {
+  StartHost();
+  for (bool throughSlot0 : {false, true}) {
+    SCOPED_TRACE(throughSlot0 ? "virtual table slot 0" : "destructor");
+    const int liveBefore = Stats().liveBlocks;
+    CExportZOLT* o = BuildInPlace(1);
+    Append(o->InvoiceHeaders, sizeof(InvoiceHeaderRow), 3);
+    Append(o->InvoiceLines, sizeof(InvoiceLineRow), 51);
+    Append(o->Customers, sizeof(CustomerRow), 1);
+    Append(o->Stock, sizeof(StockRow), 50);
+    Append(o->Products, sizeof(ProductRow), 2);
+    std::memset(&o->Options, 0x5A, sizeof o->Options);
+    EXPECT_EQ(Stats().liveBlocks, liveBefore + 5);
+
+    if (throughSlot0)
+      DestroyThroughSlot0(o);
+    else
+      o->~CExportZOLT();
+
+    EXPECT_EQ(Stats().liveBlocks, liveBefore) << "every collection given back";
+    EXPECT_TRUE(OptionsAreZero(o));
+    for (RecArray* r : Collections(o)) {
+      EXPECT_EQ(r->Rows, nullptr);
+      EXPECT_EQ(r->Count, 0);
+      EXPECT_EQ(r->Capacity, 0);
+    }
+    EXPECT_EQ(o->Base.HostWord, 0u) << "the host's destructor ran";
+  }
+}
+
+TEST_F(ExportObjectTest, ReleaseRowsOnEmptyCollectionsFreesNothing) {
+  StartHost();
+  CExportZOLT* o = BuildInPlace(0);
+  const int callsBefore = Stats().allocCalls;
+  const int liveBefore = Stats().liveBlocks;
+  o->ReleaseRows();
+  o->ReleaseRows();
+  EXPECT_EQ(Stats().allocCalls, callsBefore);
+  EXPECT_EQ(Stats().liveBlocks, liveBefore);
+  o->~CExportZOLT();
+}
+
+TEST_F(ExportObjectTest, SlotZeroWithFlagBitFreesTheObject) {
+  StartHost();
+  auto* o = new CExportZOLT(1);
+  Append(o->Stock, sizeof(StockRow), 1);
+  const int liveBefore = Stats().liveBlocks;
+  using Destroy = void*(ZOLT_THISCALL*)(void*, uint32_t);
+  reinterpret_cast<Destroy>(const_cast<void*>(o->Base.Vtable[0]))(o, 1);
+  EXPECT_EQ(Stats().liveBlocks, liveBefore - 1);
+}
+
+// ---- The mode bit around a run ------------------------------------------------------------------
+
+std::vector<std::pair<uint32_t, int32_t>> g_modeCalls;
+
+// A host without its tables: the run ends at its first step, which is what these cases need.
+HostTable* ZOLT_CDECL NoTable(int32_t) { return nullptr; }
+
+void ZOLT_CDECL RecordingSetModeFlag(uint32_t mask, int32_t on) {
+  g_modeCalls.emplace_back(mask, on);
+  Torvel_HostSetModeFlag(mask, on);
+}
+
+struct ModeCase {
+  const char* name;
+  uint32_t flagsBefore;
+  std::vector<std::pair<uint32_t, int32_t>> calls;
+};
+
+const ModeCase kModeCases[] = {
+    {"bit clear before", 0x0000, {{0x8000, 1}, {0x8000, 0}}},
+    {"bit clear, others set", 0x4001, {{0x8000, 1}, {0x8000, 0}}},
+    {"bit set before", 0x8000, {}},
+    {"bit set with others", 0xC001, {}},
+};
+
+TEST_F(ExportObjectTest, CommandSetsTheModeBitForTheRunOnlyWhenItWasClear) {
+  for (bool automatic : {false, true}) {
+    for (const ModeCase& c : kModeCases) {
+      SCOPED_TRACE(std::string(c.name) + (automatic ? ", automatic mode" : ", from the menu"));
+      setup.autoMode = automatic ? 1 : 0;
+      StartHost();
+      Torvel_HostSetModeFlag(0xFFFFFFFFu, 0);
+      Torvel_HostSetModeFlag(c.flagsBefore, 1);
+      g_modeCalls.clear();
+      HostImportTable[kSlot_HostSetModeFlag] = reinterpret_cast<void*>(&RecordingSetModeFlag);
+      HostImportTable[kSlot_HostOpenTable] = reinterpret_cast<void*>(&NoTable);
+      const int liveBefore = Stats().liveBlocks;
+
+      EXPECT_EQ(OnExportCommand(), 0);
+      EXPECT_EQ(g_modeCalls, c.calls);
+      EXPECT_EQ(Torvel_HostGetModeFlags(), c.flagsBefore);
+      EXPECT_EQ(Stats().liveBlocks, liveBefore);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,130 @@
+// The shared text functions: quote doubling, hyphen removal, export dates and numbers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "collect/text_functions.h"
+#include "tests/unit/harness.h"
+
+namespace zolt {
+namespace {
+
+class TextFunctionsTest : public testing::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    StartHost();
+  }
+};
+
+TEST_F(TextFunctionsTest, QuoteForCsvDoublesQuotesWithinTheField) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Pod Lipa", 20, "Pod Lipa"},
+      {"\"Pod Lipa\"", 20, "\"\"Pod Lipa\"\""},
+      {"", 5, ""},
+      {"\"", 3, "\"\""},
+      {"abcd", 5, "abcd"},
+      // Grown past the field: cut at width - 1.
+      {"ab\"c", 5, "ab\"\""},
+      {"a\"bcdefgh", 10, "a\"\"bcdefg"},
+      // A pair that does not fit whole is left out whole: never a lone quote at the end.
+      {"abc\"", 5, "abc"},
+      {"ab\"\"", 5, "ab\"\""},
+      {"\"\"\"", 6, "\"\"\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.text + "' width " + std::to_string(c.width));
+    ASSERT_LT(c.text.size(), c.width) << "the text must fit its field";
+    char field[64];
+    std::memset(field, 'X', sizeof field);
+    std::memcpy(field, c.text.c_str(), c.text.size() + 1);
+    EXPECT_EQ(QuoteForCsv(field, c.width), 0);
+    EXPECT_EQ(std::string(field), c.expected);
+    EXPECT_EQ(field[c.width], 'X') << "written past the field";
+  }
+}
+
+TEST_F(TextFunctionsTest, QuoteForCsvCountsBothQuotesTowardsAFullName) {
+  // A name of 255 characters with one quote: doubled, it keeps 255 characters.
+  std::string name = "\"" + std::string(254, 'n');
+  char field[257];
+  field[256] = 'X';
+  std::memcpy(field, name.c_str(), name.size() + 1);
+  QuoteForCsv(field, 256);
+  EXPECT_EQ(std::string(field), "\"\"" + std::string(253, 'n'));
+  EXPECT_EQ(field[256], 'X');
+}
+
+TEST_F(TextFunctionsTest, StripHyphensStaysWithinItsDestination) {
+  struct Case {
+    std::string source;
+    std::size_t size;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"123-456-78-90", 51, "1234567890"},
+      {"PL 123-456-78-90", 51, "PL 1234567890"},
+      {"", 51, ""},
+      {"----", 51, ""},
+      {std::string(60, '7'), 51, std::string(50, '7')},
+      {"1-" + std::string(55, '2'), 51, "1" + std::string(49, '2')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    char destination[80];
+    std::memset(destination, 'X', sizeof destination);
+    EXPECT_EQ(StripHyphens(destination, c.source.c_str(), c.size), 0);
+    EXPECT_EQ(std::string(destination), c.expected);
+    EXPECT_EQ(destination[c.size], 'X');
+  }
+}
+
+TEST_F(TextFunctionsTest, ExportDateIsTheDisplayFormWithHyphens) {
+  char date[kDateFieldSize + 1];
+  date[kDateFieldSize] = 'X';
+  FormatExportDate(date, "20240301");
+  EXPECT_STREQ(date, "01-03-2024");
+  FormatExportDate(date, "");
+  EXPECT_STREQ(date, "");
+  EXPECT_EQ(date[kDateFieldSize], 'X');
+}
+
+TEST_F(TextFunctionsTest, DecimalsUseThePointAndFitTheField) {
+  struct Case {
+    double number;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {250 / 1000.0, 3, "0.250"},
+      {-250 / 1000.0, 3, "-0.250"},
+      {500 / 10000.0, 2, "0.05"},
+      {0.0, 2, "0.00"},
+      {-1500 / 1000.0, 3, "-1.500"},
+      {0.125, 2, "0.12"},  // exact ties: the C library's rounding, the same in both builds
+      {0.375, 2, "0.38"},
+      {2147483647 / 1000.0, 3, "2147483.647"},
+      {-2147483648 / 1000.0, 3, "-2147483.648"},
+      {1e16, 2, "10000000000000000.00"},  // exactly 20 characters
+      // Longer than the field: left out rather than cut into a different number.
+      {1e17, 2, ""},
+      {1e300, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    char field[kNumberFieldSize + 1];
+    field[kNumberFieldSize] = 'X';
+    EXPECT_EQ(FormatDecimal(field, c.number, c.decimals), 0);
+    EXPECT_STREQ(field, c.expected);
+    EXPECT_EQ(field[kNumberFieldSize], 'X');
+  }
+}
+
+}  // namespace
+}  // namespace zolt
