@@ -103,48 +103,87 @@ def export_folder(home, meta):
     return os.path.join(home, "out", "%s_%s" % (SYMBOL, today.strftime("%d-%m-%Y")))
 
 
-def run_host(build, data, meta, home, runs, extra=()):
-    """Runs zolt-host; returns (process wall seconds, max RSS KiB of the process, stderr)."""
+def host_command(build, data, meta, home, runs, extra=()):
+    return [os.path.join(build, "zolt-host"), "--data", data, "--home", home,
+            "--today", meta["today"], "--now", meta["now"], "--from", meta["from"],
+            "--to", meta["to"], "--symbol", SYMBOL, "--path", "out",
+            "--warehouses", meta["warehouses"], "--groups", meta["groups"],
+            "--runs", str(runs)] + list(extra)
+
+
+def fresh_home(home):
     if os.path.exists(home):
         shutil.rmtree(home)
     os.makedirs(home)
-    command = [os.path.join(build, "zolt-host"), "--data", data, "--home", home,
-               "--today", meta["today"], "--now", meta["now"], "--from", meta["from"],
-               "--to", meta["to"], "--symbol", SYMBOL, "--path", "out",
-               "--warehouses", meta["warehouses"], "--groups", meta["groups"],
-               "--runs", str(runs)] + list(extra)
-    start = time.perf_counter()
-    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    stderr = proc.stderr.read().decode("utf-8", "replace")
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    seconds = time.perf_counter() - start
-    if proc.returncode != 0:
-        raise RuntimeError("zolt-host exit %d:\n%s" % (proc.returncode, stderr[-3000:]))
-    return seconds, usage.ru_maxrss, stderr
+
+
+def status_kib(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return -1
 
 
 def time_export(build, data, meta, home, runs):
-    """Handler times and memory: from --time-command when zolt-host has it, else from the
-    difference of process times with 1 and 1 + runs calls (no memory figure then)."""
+    """Handler times and memory of `runs` calls in one zolt-host process.
+
+    With --time-command (zolt-host prints each call's figures) they come from the process. A
+    zolt-host without it is watched from outside instead: its progress lines on standard error
+    mark the handler calls ("entry 30010" just before the first, "command 31020, run N" after
+    each), so the time between two marks is one call; at the first mark the process's peak
+    resident size is reset through /proc/PID/clear_refs and read again at the second."""
     help_text = subprocess.run([os.path.join(build, "zolt-host"), "--help"],
                                capture_output=True, text=True).stdout
-    if "--time-command" in help_text:
-        _, maxrss, stderr = run_host(build, data, meta, home, runs, ["--time-command"])
-        calls = [m.groups() for m in TIMING.finditer(stderr)]
+    hooked = "--time-command" in help_text
+    fresh_home(home)
+    # Run in the home folder: the plug-in creates the export folder relative to the process's
+    # current folder, the host opens the files relative to --home.
+    command = host_command(build, data, meta, home, runs, ["--time-command"] if hooked else [])
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=home)
+    marks, stderr, watched = [], [], {}
+    for raw in proc.stderr:
+        now = time.perf_counter()
+        line = raw.decode("utf-8", "replace")
+        stderr.append(line)
+        if hooked:
+            continue
+        if "entry 30010" in line or re.search(r"command 31020, run \d+:", line):
+            marks.append(now)
+            try:
+                if len(marks) == 1:
+                    watched["rss_before_kib"] = status_kib(proc.pid, "VmRSS")
+                    with open("/proc/%d/clear_refs" % proc.pid, "w") as f:
+                        f.write("5")
+                    watched["peak_is_of_call"] = True
+                elif len(marks) == 2:
+                    watched["peak_kib"] = status_kib(proc.pid, "VmHWM")
+                    watched["rss_after_kib"] = status_kib(proc.pid, "VmRSS")
+            except OSError:
+                watched["peak_is_of_call"] = False
+    _, status, usage = os.wait4(proc.pid, 0)
+    code = os.waitstatus_to_exitcode(status)
+    text = "".join(stderr)
+    if code != 0:
+        raise RuntimeError("zolt-host exit %d:\n%s" % (code, text[-3000:]))
+    if hooked:
+        calls = [m.groups() for m in TIMING.finditer(text)]
         if len(calls) != runs:
             raise RuntimeError("expected %d command-time lines, got %d" % (runs, len(calls)))
         first = calls[0]
-        return {"method": "--time-command",
+        return {"method": "zolt-host --time-command",
                 "wall_s": [float(c[1]) for c in calls], "cpu_s": [float(c[2]) for c in calls],
                 "rss_before_kib": int(first[3]), "peak_kib": int(first[4]),
                 "rss_after_kib": int(first[5]), "peak_is_of_call": first[6] == "1",
-                "process_max_rss_kib": maxrss}
-    log("zolt-host has no --time-command: timing by difference of process times")
-    one, rss_one, _ = run_host(build, data, meta, home, 1)
-    many, _, _ = run_host(build, data, meta, home, 1 + runs)
-    return {"method": "process difference", "wall_s": [(many - one) / runs], "cpu_s": [],
-            "process_max_rss_kib": rss_one}
+                "process_max_rss_kib": usage.ru_maxrss}
+    if len(marks) != runs + 1:
+        raise RuntimeError("expected %d progress marks, got %d" % (runs + 1, len(marks)))
+    result = {"method": "progress lines of zolt-host, watched from outside",
+              "wall_s": [b - a for a, b in zip(marks, marks[1:])],
+              "process_max_rss_kib": usage.ru_maxrss}
+    if watched.get("peak_is_of_call") and "peak_kib" in watched:
+        result.update(watched)
+    return result
 
 
 def count_lines(folder, name):
@@ -196,7 +235,7 @@ def bench_size(args, lines):
         "peer_ratio": statistics.median(peer_times) / ours_s,
         "peer_same_rows": not problems, "peer_problems": problems[:20],
     }
-    if timing.get("peak_kib") is not None and "rss_before_kib" in timing:
+    if "peak_kib" in timing and "rss_before_kib" in timing:
         run_kib = timing["peak_kib"] - timing["rss_before_kib"]
         result["run_peak_bytes"] = run_kib * 1024
         result["run_peak_over_collections"] = run_kib * 1024 / collection_bytes
