@@ -35,7 +35,6 @@ class OptionsDialog:
     def test_answers_reach_the_options_file_and_every_run_logs_its_lines(self):
         home = zolt.temp_folder()
         first = self.interactive(home)
-        zolt.skip_if_not_built(self, first)
         self.assertEqual(first.code, 0, first)
 
         dialog = first.events("dialog")
@@ -80,7 +79,6 @@ class OptionsDialog:
         for fault in (["--fail-open", "ExportZOLT.dat:2"], ["--fail-write", "exportzolt.dat:1"]):
             home = zolt.temp_folder()
             result = self.interactive(home, *fault)
-            zolt.skip_if_not_built(self, result)
             self.assertEqual(result.code, 0, result)
             notices = [e for e in result.events("message") if e["text"] == SAVE_NOTICE]
             self.assertEqual(len(notices), 1, result)
