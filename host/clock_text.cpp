@@ -87,7 +87,9 @@ void WriteHostDate(char* out, int64_t days) {
     out[0] = 0;
     return;
   }
-  std::snprintf(out, 9, "%04d%02d%02d", y, m, d);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
+  std::memcpy(out, text, 9);
 }
 
 void Today(int* y, int* m, int* d) {
