@@ -52,7 +52,9 @@ TEST_F(ClockTextTest, TypedDatesBecomeHostDates) {
   for (const Case& c : cases) {
     std::string host = "unchanged";
     EXPECT_EQ(torvel::TypedDateToHostDate(c.typed, &host), c.host != nullptr) << c.typed;
-    if (c.host) EXPECT_EQ(host, c.host);
+    if (c.host) {
+      EXPECT_EQ(host, c.host);
+    }
   }
 }
 
@@ -81,10 +83,18 @@ TEST_F(ClockTextTest, DateDifferenceIsPositiveWhenTheFirstIsLater) {
   };
   for (const Case& c : cases) {
     int32_t diff = Torvel_HostDateDiff(c.a, c.b);
-    if (c.diff > 0) EXPECT_GT(diff, 0) << c.a << " " << c.b;
-    if (c.diff < 0) EXPECT_LT(diff, 0) << c.a << " " << c.b;
-    if (c.diff == 0) EXPECT_EQ(diff, 0);
-    if (c.a[0] && std::strcmp(c.b, "garbage!") != 0) EXPECT_EQ(diff, c.diff) << c.a << " " << c.b;
+    if (c.diff > 0) {
+      EXPECT_GT(diff, 0) << c.a << " " << c.b;
+    }
+    if (c.diff < 0) {
+      EXPECT_LT(diff, 0) << c.a << " " << c.b;
+    }
+    if (c.diff == 0) {
+      EXPECT_EQ(diff, 0);
+    }
+    if (c.a[0] && std::strcmp(c.b, "garbage!") != 0) {
+      EXPECT_EQ(diff, c.diff) << c.a << " " << c.b;
+    }
   }
 }
 

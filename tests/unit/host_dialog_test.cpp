@@ -229,7 +229,9 @@ TEST_F(HostDialogTest, OwnItemPickersReplaceTheWholeSelectionOthersChangeNothing
     Torvel_HostPickGroups(groups, 17167, 1);
     for (int n = 0; n < kGroupEntries; ++n) {
       bool picked = std::find(c.picked.begin(), c.picked.end(), n) != c.picked.end();
-      if (n < kWarehouseEntries) EXPECT_EQ(warehouses[n], picked ? 1 : 0) << c.list << " " << n;
+      if (n < kWarehouseEntries) {
+        EXPECT_EQ(warehouses[n], picked ? 1 : 0) << c.list << " " << n;
+      }
       EXPECT_EQ(groups[n], picked ? 1 : 0) << c.list << " " << n;
     }
   }

@@ -123,7 +123,9 @@ TEST_F(OptionsTest, ASaveThatFailsGivesTheSaveNotice) {
     CExportZOLT exporter(0);
     exporter.SaveOptions();
     EXPECT_NE(Log().find(kSaveNotice), std::string::npos) << Log();
-    if (c.oldFileStays) EXPECT_EQ(ReadFile(DatPath()), "old");
+    if (c.oldFileStays) {
+      EXPECT_EQ(ReadFile(DatPath()), "old");
+    }
     EXPECT_EQ(Stats().openStreams, 0);
   }
 }
