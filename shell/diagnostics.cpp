@@ -160,6 +160,8 @@ int32_t CheckRecordSizes() {
 
 const TableSizeEntry* RecordSizeMismatches() { return g_mismatches; }
 
+void ForgetRecordSizeMismatches() { g_mismatches = nullptr; }
+
 void RunStartupDiagnostics() {
   char text[kTextSize];
   if (!FeatureCheck(text)) return ShowText(text);

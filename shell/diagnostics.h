@@ -17,4 +17,8 @@ constexpr int kCheckedTableCount = 6;
 // The mismatch list as the last record-size check left it, in check order; null when empty.
 const TableSizeEntry* RecordSizeMismatches();
 
+// Empties the mismatch list, as it is when the library has just been loaded (for tests that load
+// more than one host into one process).
+void ForgetRecordSizeMismatches();
+
 }  // namespace zolt

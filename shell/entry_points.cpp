@@ -67,11 +67,14 @@ const CommandRegistration* CommandRegistrationRecord() { return &kRegistration; 
 // remove the menu command again.
 int32_t ZOLT_CDECL EntryInitialize(HostCallback callback, char* nameBuffer) {
   if (!callback) {
-    HostRemoveCommand(kCommandNumber);
+    if (HostImportTable[kSlot_HostRemoveCommand]) HostRemoveCommand(kCommandNumber);
     return 0;
   }
   CurrentHostCallback = callback;
   if (nameBuffer) std::memcpy(nameBuffer, CommandTitle, kNameBufferSize);
+  // A host that lacks any service is refused before anything calls through an empty slot; the
+  // diagnostics name what is missing.
+  if (MissingOrdinalCount != 0) return -1;
   if (HostCheckModule(OwnInstance, nullptr, 0) != 0) return -1;
   if (HostInterfaceVersion() != kInterfaceVersion) return -1;
   if (CheckRecordSizes() != 0) return -1;
@@ -85,6 +88,7 @@ int32_t ZOLT_CDECL EntryActivate(int32_t flag) {
     RunStartupDiagnostics();
     return 0;
   }
+  if (MissingOrdinalCount != 0) return 0;  // refused by 30001: nothing may be registered
   HostAddCommand(&kRegistration);
   ShowInstallNotice();
   return 0;

@@ -17,7 +17,6 @@ NOTICE_TEXT = "Zainstalowano wtyczkę do programu:\nExport danych ZOLT"
 class Load:
     def run_host(self, *args, **kwargs):
         result = self.build.run(*args, **kwargs)
-        zolt.skip_if_not_built(self, result)
         return result
 
     def test_plugin_initialises_registers_runs_and_removes_its_command(self):
@@ -65,9 +64,9 @@ class Load:
         self.assertEqual(r.stdout, "")
         self.assertEqual(len(r.events("menu-add")), 1)
 
-    # A host without some services: the plug-in still initialises; told why it cannot be used
-    # (here: another interface version), it names the missing ordinals first. With a complete
-    # host, the reason is the version: so no service was missing.
+    # A host without some services is refused before anything is called through an empty slot,
+    # and told why, it names the missing ordinals first. With a complete host, the reason is the
+    # version: so no service was missing.
     def test_every_service_is_bound_and_missing_ones_are_named(self):
         complete = self.run_host(data={"host": {"interface_version": 111}})
         self.assertEqual(complete.code, 3, complete)
@@ -82,8 +81,13 @@ class Load:
         self.assertEqual(len(alerts), 1, lacking)
         self.assertIn("funkcje o numerach 41611, 52015", alerts[0]["text"])
 
-        still = self.run_host(data={"host": {"missing_ordinals": [52015, 41611]}})
-        self.assertEqual(still.code, 0, still)
+        refused = self.run_host(data={"host": {"missing_ordinals": [52015]}})
+        self.assertEqual(refused.code, 3, refused)
+        alerts = refused.events("alert")
+        self.assertEqual(len(alerts), 1, refused)
+        self.assertIn("funkcję o numerze 52015", alerts[0]["text"])
+        self.assertIn(" jej nie posiada", alerts[0]["text"])
+        self.assertEqual(refused.events("menu-add"), [])
 
     def test_exit_codes_of_the_host_program(self):
         cases = [

@@ -14,7 +14,7 @@
 namespace zolt::testing {
 
 namespace {
-// Never destroyed: g_cleanup's destructor reads it after function-local statics are gone.
+// Never destroyed: the cleanup below runs at exit, after function-local statics are gone.
 std::vector<std::string>& TempFolders() {
   static auto* folders = new std::vector<std::string>;
   return *folders;

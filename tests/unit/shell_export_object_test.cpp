@@ -205,6 +205,9 @@ TEST_F(ExportObjectTest, SlotZeroWithFlagBitFreesTheObject) {
 
 std::vector<std::pair<uint32_t, int32_t>> g_modeCalls;
 
+// A host without its tables: the run ends at its first step, which is what these cases need.
+HostTable* ZOLT_CDECL NoTable(int32_t) { return nullptr; }
+
 void ZOLT_CDECL RecordingSetModeFlag(uint32_t mask, int32_t on) {
   g_modeCalls.emplace_back(mask, on);
   Torvel_HostSetModeFlag(mask, on);
@@ -233,6 +236,7 @@ TEST_F(ExportObjectTest, CommandSetsTheModeBitForTheRunOnlyWhenItWasClear) {
       Torvel_HostSetModeFlag(c.flagsBefore, 1);
       g_modeCalls.clear();
       HostImportTable[kSlot_HostSetModeFlag] = reinterpret_cast<void*>(&RecordingSetModeFlag);
+      HostImportTable[kSlot_HostOpenTable] = reinterpret_cast<void*>(&NoTable);
       const int liveBefore = Stats().liveBlocks;
 
       EXPECT_EQ(OnExportCommand(), 0);
