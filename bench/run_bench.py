@@ -138,8 +138,8 @@ def time_export(build, data, meta, home, runs):
                                capture_output=True, text=True).stdout
     hooked = "--time-command" in help_text
     fresh_home(home)
-    # Run in the home folder: the plug-in creates the export folder relative to the process's
-    # current folder, the host opens the files relative to --home.
+    # Run in the home folder, as a host program runs in its own folder (an earlier plug-in
+    # created the export folder relative to the current folder, not to --home).
     command = host_command(build, data, meta, home, runs, ["--time-command"] if hooked else [])
     proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=home)
     marks, stderr, watched = [], [], {}
