@@ -70,8 +70,8 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
 namespace {
 
 // Writes the decimal digits of magnitude, at least minDigits of them, into out (no terminator);
-// returns the number written. Room for 20 digits is enough for any 64-bit magnitude.
-std::size_t WriteDigits(char* out, uint64_t magnitude, int minDigits) {
+// returns the number written. 32-bit arithmetic: a 64-bit division is a library call on i686.
+std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
   char reversed[24];
   std::size_t n = 0;
   do {
@@ -91,7 +91,7 @@ void Put(char* out, std::size_t size, std::size_t& at, const char* text, std::si
 void PutPadded(char* out, std::size_t size, std::size_t& at, int32_t value, int width) {
   char digits[24];
   const bool negative = value < 0;
-  const uint64_t magnitude = negative ? uint64_t(-int64_t(value)) : uint64_t(value);
+  const uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
   if (negative) Put(out, size, at, "-", 1);
   std::size_t n = WriteDigits(digits, magnitude, negative ? width - 1 : width);
   Put(out, size, at, digits, n);
@@ -118,7 +118,7 @@ void FormatThousandths(char* field, int32_t thousandths) {
   char digits[24];
   std::size_t at = 0;
   const bool negative = thousandths < 0;
-  const uint64_t magnitude = negative ? uint64_t(-int64_t(thousandths)) : uint64_t(thousandths);
+  const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);
   if (negative) Put(field, kNumberFieldSize, at, "-", 1);
   std::size_t n = WriteDigits(digits, magnitude / 1000, 1);
   Put(field, kNumberFieldSize, at, digits, n);
