@@ -48,6 +48,8 @@ class MergeArea {
     if (slots_) {
       std::memset(slots_, 0, kSlotsPerArea * sizeof(LineMergeSlot));
       capacity_ = kSlotsPerArea;
+    } else {
+      exporter_.RowsDropped = 1;  // lines will not merge as they should
     }
   }
   ~MergeArea() {
@@ -103,8 +105,10 @@ class MergeArea {
     if (!slots_) return false;
     const int32_t grown = capacity_ + kSlotsPerArea;
     void* block = slots_;
-    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0)
+    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0) {
+      exporter_.RowsDropped = 1;
       return false;
+    }
     slots_ = static_cast<LineMergeSlot*>(block);
     capacity_ = grown;
     return true;
