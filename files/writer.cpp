@@ -30,6 +30,7 @@ constexpr char kSummaryFormat[] =
     "\x01tl3p70\x01\x02%s\x01\t%6d pozycja";
 static_assert(sizeof kSummaryFormat - 1 == 157, "the summary format is fixed");
 
+// The files in the order of writing.
 enum FileIndex { kProducts, kCustomers, kInvoiceHeaders, kInvoiceLines, kStock, kInfo, kFiles };
 
 // A file counts as written only when every line reached the stream and the close succeeded, so

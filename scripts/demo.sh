@@ -7,7 +7,7 @@
 #
 #   scripts/demo.sh                 native 32-bit Linux build (build/native)
 #   scripts/demo.sh --wine          ExportZOLT.dll and TORVEL.dll under wine (build/win)
-#   scripts/demo.sh -- --auto       further zolt-host options after "--"
+#   scripts/demo.sh --runs 2        any other option goes to zolt-host (also after "--")
 #
 # The host's folder (options file, settings, ExportZOLT.log, export folder) is build/demo-home
 # (build/demo-home-wine); it is kept between runs, so the install notice shows only once and a
@@ -22,9 +22,9 @@ extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --wine) wine=1 ;;
-    --) shift; extra=("$@"); break ;;
+    --) shift; extra+=("$@"); break ;;
     -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "demo: unknown option $1 (try --help)" >&2; exit 2 ;;
+    *) extra+=("$1") ;;
   esac
   shift
 done

@@ -154,6 +154,8 @@ int RunHost(const zolt_host::Options& options) {
     return Finish(torvel, Fail(kNotLoaded, "the plug-in %s lacks one of the entry points 30001, "
                                "30008, 30009, 30010", options.modulePath.c_str()));
   Progress("loaded %s and %s", options.torvelPath.c_str(), options.modulePath.c_str());
+  if (!options.home.empty() && !zolt_host::EnterFolder(options.home))
+    return Finish(torvel, Fail(kBadUsage, "--home: cannot enter the folder %s", options.home.c_str()));
 
   auto callback = ByOrdinal<zolt::HostCallback>(torvel.module, zolt::kHostCallbackOrdinal);
   char name[kNameBufferSize] = {};

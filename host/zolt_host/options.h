@@ -37,4 +37,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // The folder of the running program, with a trailing separator.
 std::string ProgramFolder();
 
+// Makes folder the current folder; false when it cannot.
+bool EnterFolder(const std::string& folder);
+
 }  // namespace zolt_host

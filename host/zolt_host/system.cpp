@@ -60,4 +60,14 @@ std::string ProgramFolder() {
 
 #endif
 
+// The host program works in its own folder, as the real host does: then a relative folder that
+// the plug-in creates and a relative file that the host opens are the same place.
+bool EnterFolder(const std::string& folder) {
+#if defined(_WIN32)
+  return SetCurrentDirectoryA(folder.c_str()) != 0;
+#else
+  return chdir(folder.c_str()) == 0;
+#endif
+}
+
 }  // namespace zolt_host

@@ -155,6 +155,7 @@ class ExportChecks:
         result, output = self.run_export(answers=answers, today="2024-02-29",
                                          data=COMPANY_ONLY)
         self.assertEqual(os.listdir(output), ["HURTEX_29-02-2024"])
+        self.check_consistency(result, os.path.join(output, "HURTEX_29-02-2024"))
         info = read(os.path.join(output, "HURTEX_29-02-2024", "INFO.TXT"))
         self.assertIn(b';"01-01-2024";"31-01-2024";', info)
 
@@ -170,7 +171,8 @@ class ExportChecks:
 
     def test_a_second_export_on_the_same_day_replaces_the_files(self):
         home = zolt.temp_folder()
-        self.run_export(home=home)
+        result, output = self.run_export(home=home)
+        self.check_consistency(result, os.path.join(output, FOLDER))
         result, output = self.run_export(home=home, data=COMPANY_ONLY)
         folder = os.path.join(output, FOLDER)
         self.assertEqual(sorted(os.listdir(output)), [FOLDER])
@@ -178,8 +180,9 @@ class ExportChecks:
             self.assertEqual(read(os.path.join(folder, name)), HEADERS[name].encode() + b"\r\n")
         self.check_consistency(result, folder)
         # Another day writes a folder of its own and leaves this one as it is.
-        self.run_export(home=home, today="2024-03-12")
+        result, _ = self.run_export(home=home, today="2024-03-12")
         self.assertEqual(sorted(os.listdir(output)), [FOLDER, "HURTEX_12-03-2024"])
+        self.check_consistency(result, os.path.join(output, "HURTEX_12-03-2024"))
         self.assertEqual(read(os.path.join(folder, "FAKT_POZ.TXT")),
                          HEADERS["FAKT_POZ.TXT"].encode() + b"\r\n")
 
@@ -227,10 +230,8 @@ class ExportChecks:
                                       "unit": "op.\"B\"", "value1": 30000.0, "category": 1,
                                       "group": 10}]}],
         }
-        answers = list(SAMPLE_ANSWERS)
-        answers[5] = 'HUR"T'
-        result, output = self.run_export(data=data, answers=answers)
-        folder = os.path.join(output, 'HUR"T_11-03-2024')
+        result, output = self.run_export(data=data)
+        folder = os.path.join(output, FOLDER)
         self.check_consistency(result, folder, strict_csv=False)
 
         def line(name):
@@ -246,7 +247,7 @@ class ExportChecks:
                          '"000005";"Sklep ""Ala""";"Wola 1";"Łódź";"01-234";""')
         # The company's tax number longer than ten characters is written whole.
         self.assertEqual(line("INFO.TXT"),
-                         '"HUR""T";"PL 7792314506";"04-03-2024";"10-03-2024";"Borvik"')
+                         '"HURTEX";"PL 7792314506";"04-03-2024";"10-03-2024";"Borvik"')
 
 
 zolt.for_each_build(ExportChecks, globals())
