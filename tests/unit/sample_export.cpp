@@ -2,11 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "export/export_options.h"
 #include "host/codepage.h"
@@ -64,17 +64,26 @@ std::string WithOutputPath(std::string optionsFile, const std::string& output) {
 
 }  // namespace
 
+// Rows are "\x01tl3p70\x01\x02" path "\x01\t" count (right-aligned in 6) " pozycji" / " pozycja".
 std::optional<std::vector<SummaryRow>> ParseSummary(const std::string& text) {
-  const std::size_t at = text.find("EXPORT:\n");
+  static const std::string kRowStart = "\x01tl3p70\x01\x02";
+  std::size_t at = text.find("EXPORT:\n");
   if (at == std::string::npos) return std::nullopt;
-  static const std::regex row("\x01tl3p70\x01\x02([^\x01]*)\x01\t *(-?[0-9]+) pozycj[ai]");
   std::vector<SummaryRow> rows;
-  const std::string body = text.substr(at);
-  for (std::sregex_iterator i(body.begin(), body.end(), row), end; i != end; ++i) {
-    std::string path = (*i)[1];
-    for (char& c : path)
+  while ((at = text.find(kRowStart, at)) != std::string::npos) {
+    const std::size_t pathStart = at + kRowStart.size();
+    const std::size_t pathEnd = text.find("\x01\t", pathStart);
+    if (pathEnd == std::string::npos) break;
+    SummaryRow row;
+    row.path = text.substr(pathStart, pathEnd - pathStart);
+    for (char& c : row.path)
       if (c == '\\') c = '/';
-    rows.push_back(SummaryRow{path, std::stoi((*i)[2])});
+    const char* count = text.c_str() + pathEnd + 2;
+    char* end = nullptr;
+    row.count = static_cast<int32_t>(std::strtol(count, &end, 10));
+    if (end == count || std::strncmp(end, " pozycj", 7) != 0) break;
+    rows.push_back(row);
+    at = static_cast<std::size_t>(end - text.c_str());
   }
   return rows;
 }
