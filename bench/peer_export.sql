@@ -66,28 +66,36 @@ FROM (SELECT DISTINCT product, warehouse FROM invoice_lines) s
 LEFT JOIN products p ON p.number = s.product AND p.warehouse = s.warehouse;
 
 -- ---- PRODUKTY.TXT ---------------------------------------------------------------------------
+-- Quote doubling keeps whole pairs only: a field cut in the middle of a doubled quote loses the
+-- lone half (an odd run of quotes at its end), as the export's quoting does.
 .output PRODUKTY.TXT
 SELECT 'IdProduktu;NazwaProduktu;EAN';
 SELECT '"' || id || '";"'
-       || CASE WHEN known THEN substr(replace(substr(name, 1, 100), '"', '""'), 1, 100)
-               ELSE 'Nieznany towar' END || '";"'
-       || CASE WHEN known THEN substr(replace(substr(ean, 1, 14), '"', '""'), 1, 14)
-               ELSE 'Nieznany towar' END || '"'
-FROM sold ORDER BY id;
+       || CASE WHEN (length(name_q) - length(rtrim(name_q, '"'))) % 2 = 1
+               THEN substr(name_q, 1, length(name_q) - 1) ELSE name_q END || '";"'
+       || CASE WHEN (length(ean_q) - length(rtrim(ean_q, '"'))) % 2 = 1
+               THEN substr(ean_q, 1, length(ean_q) - 1) ELSE ean_q END || '"'
+FROM (SELECT id,
+             CASE WHEN known THEN substr(replace(substr(name, 1, 100), '"', '""'), 1, 100)
+                  ELSE 'Nieznany towar' END AS name_q,
+             CASE WHEN known THEN substr(replace(substr(ean, 1, 14), '"', '""'), 1, 14)
+                  ELSE 'Nieznany towar' END AS ean_q
+      FROM sold)
+ORDER BY id;
 
 -- ---- ODBIORCY.TXT ---------------------------------------------------------------------------
 -- The address is split as the export splits it, for addresses with at most one postal code,
 -- one street prefix and no other "-" (the generator's). Positions are 0-based, as the split's.
 .output ODBIORCY.TXT
 SELECT 'IdOdbiorcy;Nazwa;Adres;Miasto;Kod;NIP';
-WITH customer AS (
+WITH customer AS MATERIALIZED (
   SELECT e.cust,
          coalesce(nullif(substr(c.name, 1, 255), ''), substr(e.name, 1, 255)) AS name,
          coalesce(nullif(substr(c.address, 1, 100), ''), substr(e.address, 1, 100)) AS a,
          coalesce(nullif(c.nip, ''), e.nip) AS nip
   FROM (SELECT cust, name, address, nip FROM exported_docs GROUP BY cust) e
   LEFT JOIN customers c ON c.number = e.cust),
-found AS (
+found AS MATERIALIZED (
   SELECT *, length(a) AS n,
          CASE WHEN instr(a, '-') >= 3
                    AND substr(a, instr(a, '-') - 2, 6) GLOB '[0-9][0-9]-[0-9][0-9][0-9]'
@@ -96,7 +104,7 @@ found AS (
          max(instr(lower(a), 'ul.'), instr(lower(a), 'os.'), instr(lower(a), 'al.')) - 1
            AS prefix
   FROM customer),
-positions AS (
+positions AS MATERIALIZED (
   SELECT *,
          CASE WHEN code IS NOT NULL AND code + 7 <= n THEN code + 7 END AS city_at,
          CASE WHEN prefix >= 0 THEN prefix
@@ -115,18 +123,30 @@ parts AS (
               WHEN street_at < code AND code < city_at THEN substr(a, city_at + 1, 50)
               WHEN code IS NULL AND prefix < 0 THEN substr(a, 1, 50)
               ELSE '' END AS city
-  FROM positions)
+  FROM positions),
+quoted AS (
+  SELECT cust, nip, postal,
+         substr(replace(name, '"', '""'), 1, 255) AS name_q,
+         substr(replace(substr(trim(street, ' '), 1, 100), '"', '""'), 1, 100) AS street_q,
+         substr(replace(trim(city, ' '), '"', '""'), 1, 50) AS city_q
+  FROM parts),
+whole AS (
+  SELECT cust, nip, postal,
+         CASE WHEN (length(name_q) - length(rtrim(name_q, '"'))) % 2 = 1
+              THEN substr(name_q, 1, length(name_q) - 1) ELSE name_q END AS name,
+         CASE WHEN (length(street_q) - length(rtrim(street_q, '"'))) % 2 = 1
+              THEN substr(street_q, 1, length(street_q) - 1) ELSE street_q END AS street,
+         CASE WHEN (length(city_q) - length(rtrim(city_q, '"'))) % 2 = 1
+              THEN substr(city_q, 1, length(city_q) - 1) ELSE city_q END AS city
+  FROM quoted)
 SELECT '"' || printf('%06d', cust) || '";"'
-       || replace(replace(replace(substr(replace(name, '"', '""'), 1, 255),
-                                  char(9), ' '), char(10), ' '), char(13), ' ') || '";"'
-       || replace(replace(replace(substr(replace(substr(trim(street, ' '), 1, 100), '"', '""'), 1, 100),
-                                  char(9), ' '), char(10), ' '), char(13), ' ') || '";"'
-       || replace(replace(replace(substr(replace(trim(city, ' '), '"', '""'), 1, 50),
-                                  char(9), ' '), char(10), ' '), char(13), ' ') || '";"'
+       || replace(replace(replace(name, char(9), ' '), char(10), ' '), char(13), ' ') || '";"'
+       || replace(replace(replace(street, char(9), ' '), char(10), ' '), char(13), ' ') || '";"'
+       || replace(replace(replace(city, char(9), ' '), char(10), ' '), char(13), ' ') || '";"'
        || trim(postal, ' ') || '";"'
        || replace(replace(replace(substr(replace(nip, '-', ''), 1, 50),
                                   char(9), ' '), char(10), ' '), char(13), ' ') || '"'
-FROM parts ORDER BY printf('%06d', cust);
+FROM whole ORDER BY printf('%06d', cust);
 
 -- ---- FAKT_NAG.TXT ---------------------------------------------------------------------------
 .output FAKT_NAG.TXT
@@ -169,11 +189,12 @@ FROM sold ORDER BY id;
 -- ---- INFO.TXT -------------------------------------------------------------------------------
 .output INFO.TXT
 SELECT 'Symbol;NIP;DataOd;DataDo;Producent';
-SELECT '"' || substr(replace(substr(symbol, 1, 20), '"', '""'), 1, 20) || '";"'
+SELECT '"' || CASE WHEN (length(symbol_q) - length(rtrim(symbol_q, '"'))) % 2 = 1
+                   THEN substr(symbol_q, 1, length(symbol_q) - 1) ELSE symbol_q END || '";"'
        || (SELECT replace(nip, '-', '') FROM company) || '";"'
        || substr(date_from, 9, 2) || '-' || substr(date_from, 6, 2) || '-' || substr(date_from, 1, 4)
        || '";"'
        || substr(date_to, 9, 2) || '-' || substr(date_to, 6, 2) || '-' || substr(date_to, 1, 4)
        || '";"Borvik"'
-FROM run;
+FROM (SELECT *, substr(replace(substr(symbol, 1, 20), '"', '""'), 1, 20) AS symbol_q FROM run);
 .output stdout

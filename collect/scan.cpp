@@ -44,13 +44,13 @@ bool LineAccepted(const ExportOptions& options, const Line& line) {
 class MergeArea {
  public:
   explicit MergeArea(CExportZOLT& exporter) : exporter_(exporter) {
+    // Each slot is cleared when it is opened, so the area starts empty without clearing all of
+    // its 960000 bytes for every document.
     slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
-    if (slots_) {
-      std::memset(slots_, 0, kSlotsPerArea * sizeof(LineMergeSlot));
+    if (slots_)
       capacity_ = kSlotsPerArea;
-    } else {
+    else
       exporter_.RowsDropped = 1;  // lines will not merge as they should
-    }
   }
   ~MergeArea() {
     if (slots_) HostFree(slots_);

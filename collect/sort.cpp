@@ -1,5 +1,7 @@
 // Sorting and de-duplication: each identifier once, in ascending order. Of a run of equal rows
-// the earlier ones are cleared to zero; a second sort moves them behind the rows that stay.
+// the earlier ones are cleared to zero, and the cleared rows are then moved behind the rows that
+// stay. A cleared row's key is empty and sorts after every other key, so sorting again would
+// give exactly this order; a stable compaction gives it in one pass instead of a second sort.
 #include "collect/sort.h"
 
 #include <cstdlib>
@@ -38,9 +40,12 @@ void SortAndThin(RecArray& rows, int (*compare)(const void*, const void*), Same 
   std::qsort(r, static_cast<std::size_t>(rows.Count), sizeof(Row), compare);
   for (int32_t i = 0; i + 1 < rows.Count; ++i)
     if (same(r[i], r[i + 1])) std::memset(&r[i], 0, sizeof(Row));
-  std::qsort(r, static_cast<std::size_t>(rows.Count), sizeof(Row), compare);
   int32_t kept = 0;
-  while (kept < rows.Count && key(r[kept])[0] != 0) ++kept;
+  for (int32_t i = 0; i < rows.Count; ++i) {
+    if (key(r[i])[0] == 0) continue;
+    if (kept != i) std::memcpy(&r[kept], &r[i], sizeof(Row));
+    ++kept;
+  }
   rows.Count = kept;
 }
 

@@ -78,10 +78,25 @@ bool HostDateDays(const char* date, int64_t* days) {
   return true;
 }
 
+// A day outside the four-digit years has no host date: it is written as the empty text, which
+// counts as invalid, rather than as eight digits cut from a longer number.
+// Writes a date's or time's three fields as 8 characters and a terminator; the fields are
+// always in range here, the wider scratch only keeps the compiler's length check quiet.
+void WriteEight(char* out, const char* format, int a, int b, int c) {
+  char scratch[40];
+  std::snprintf(scratch, sizeof scratch, format, a, b, c);
+  std::memcpy(out, scratch, 8);
+  out[8] = 0;
+}
+
 void WriteHostDate(char* out, int64_t days) {
   int y, m, d;
   CivilFromDays(days, &y, &m, &d);
-  std::snprintf(out, 9, "%04d%02d%02d", y, m, d);
+  if (y < 1 || y > 9999) {
+    out[0] = 0;
+    return;
+  }
+  WriteEight(out, "%04d%02d%02d", y, m, d);
 }
 
 void Today(int* y, int* m, int* d) {
@@ -150,7 +165,7 @@ bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
 extern "C" void ZOLT_CDECL Torvel_HostTodayDate(char* buffer) {
   int y, m, d;
   Today(&y, &m, &d);
-  std::snprintf(buffer, 9, "%04d%02d%02d", y, m, d);
+  WriteEight(buffer, "%04d%02d%02d", y, m, d);
 }
 
 extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) {
@@ -165,7 +180,7 @@ extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) {
 #endif
     h = local.tm_hour, mi = local.tm_min, s = local.tm_sec;
   }
-  std::snprintf(buffer, 9, "%02d:%02d:%02d", h, mi, s);
+  WriteEight(buffer, "%02d:%02d:%02d", h, mi, s);
 }
 
 // ---- Host dates ------------------------------------------------------------------------------

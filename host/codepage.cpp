@@ -98,7 +98,11 @@ bool Utf8ToMazovia(std::string_view utf8, std::string* out, std::string* bad) {
   while (i < utf8.size()) {
     std::size_t start = i;
     char32_t cp = zolt::mazovia::DecodeUtf8(utf8.data(), utf8.size(), i);
-    if (cp == zolt::mazovia::kMalformed) {
+    // An overlong form ("\xC0\x80" for NUL, "\xC1\x81" for "A") is malformed too: it would let
+    // a typed text smuggle in a terminator or a character that looks like another.
+    const std::size_t used = i - start;
+    const std::size_t shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    if (cp == zolt::mazovia::kMalformed || used != shortest || cp == 0) {
       if (bad) *bad = "malformed UTF-8 at byte " + std::to_string(start);
       return false;
     }

@@ -395,23 +395,26 @@ class Loader {
         if (top_ != "host" && top_ != "company" && top_ != "excluded_categories" &&
             top_ != "customers" && top_ != "products" && top_ != "documents")
           Fail(top_, "unknown key");
-        streamed_ = top_ == "customers" || top_ == "products" || top_ == "documents";
+        list_ = top_ == "customers"   ? List::kCustomers
+                : top_ == "products"  ? List::kProducts
+                : top_ == "documents" ? List::kDocuments
+                                      : List::kNone;
         index_ = -1;
-      } else if (streamed_ && (event == E::value || event == E::object_start)) {
+      } else if (list_ != List::kNone && (event == E::value || event == E::object_start)) {
         Fail(top_, "expected an array");
       }
       return true;
     }
-    if (!streamed_) return true;
+    if (list_ == List::kNone) return true;
     if (depth == 2) return Element(event, parsed);
-    if (top_ == "documents") return InDocument(depth, event, parsed);
+    if (list_ == List::kDocuments) return InDocument(depth, event, parsed);
     return true;
   }
 
  private:
   Path ElementPath() const {
     Path p;
-    p.list = top_ == "documents" ? "documents" : top_ == "customers" ? "customers" : "products";
+    p.list = list_ == List::kDocuments ? "documents" : list_ == List::kCustomers ? "customers" : "products";
     p.index = index_;
     return p;
   }
@@ -423,7 +426,7 @@ class Loader {
       pending_.clear();
       pendingIndex_.clear();
       lineIndex_ = -1;
-      docKey_.clear();
+      inLines_ = false;
       return true;
     }
     if (event == E::array_start || event == E::value) {
@@ -431,9 +434,9 @@ class Loader {
       Fail(ElementPath().Of(""), "expected an object");
     }
     if (event == E::object_end) {
-      if (top_ == "documents")
+      if (list_ == List::kDocuments)
         AddDocument(data_, parsed, ElementPath(), pending_, pendingIndex_);
-      else if (top_ == "customers")
+      else if (list_ == List::kCustomers)
         AddCustomer(data_, parsed, ElementPath());
       else
         AddProduct(data_, parsed, ElementPath());
@@ -444,8 +447,8 @@ class Loader {
 
   bool InDocument(int depth, Json::parse_event_t event, Json& parsed) {
     using E = Json::parse_event_t;
-    if (depth == 3 && event == E::key) docKey_ = parsed.get<std::string>();
-    if (depth != 4 || docKey_ != "lines") return true;
+    if (depth == 3 && event == E::key) inLines_ = parsed.get_ref<const std::string&>() == "lines";
+    if (depth != 4 || !inLines_) return true;
     Path p = ElementPath();
     p.sublist = "lines";
     if (event == E::object_start) {
@@ -462,11 +465,13 @@ class Loader {
     return true;
   }
 
+  enum class List { kNone, kCustomers, kProducts, kDocuments };
+
   HostData& data_;
   std::string top_;
-  bool streamed_ = false;
+  List list_ = List::kNone;
   int index_ = -1;
-  std::string docKey_;
+  bool inLines_ = false;
   int lineIndex_ = -1;
   std::vector<PendingLine> pending_;
   std::vector<int> pendingIndex_;
@@ -488,6 +493,7 @@ bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excl
     *error = std::string("--data: cannot open '") + path + "'";
     return false;
   }
+  bool failed = true;
   try {
     Loader loader(data);
     Json rest = Json::parse(in, std::ref(loader));
@@ -495,14 +501,17 @@ bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excl
     if (const Json* h = Find(rest, "host")) ReadHostSection(*h, host);
     if (const Json* c = Find(rest, "company")) ReadCompany(*c, data);
     if (const Json* e = Find(rest, "excluded_categories")) ReadExcluded(*e, excludedCategories);
+    failed = false;
   } catch (const DataSetError& e) {
     *error = e.message;
   } catch (const Json::exception& e) {
     *error = std::string(path) + ": not valid JSON: " + e.what();
   }
-  if (!error->empty()) {
+  if (failed) {
+    // Nothing of a bad file stays: the tables are as without a data set.
     data.Clear();
     excludedCategories->clear();
+    ConfigureTables(HostSection{});
     return false;
   }
   ConfigureTables(*host);

@@ -348,6 +348,7 @@ void SetExcludedCategories(const std::vector<int32_t>& categories) {
 
 int32_t DialogRunCount() { return g_dialog.runs; }
 int32_t DialogRefreshCount() { return g_dialog.refreshes; }
+int32_t LiveDialogContexts() { return static_cast<int32_t>(g_dialog.liveContexts.size()); }
 
 }  // namespace torvel
 

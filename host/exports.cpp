@@ -5,7 +5,6 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 #endif
 
 #include <vector>
@@ -50,7 +49,12 @@ void* ServiceAddress(uint16_t ordinal) {
 namespace {
 // The export address table of TORVEL.dll as it is mapped, and its entries as linked.
 DWORD* ExportAddressTable(DWORD* base, DWORD* count) {
-  auto* image = reinterpret_cast<char*>(&__ImageBase);
+  // The mapped image of this library, found by an address inside it.
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ExportAddressTable), &self);
+  auto* image = reinterpret_cast<char*>(self);
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(image);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
   const auto& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];

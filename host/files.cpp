@@ -43,12 +43,12 @@ struct FileRefObject {
 };
 static_assert(sizeof(FileRefObject) <= kFileRefSize, "a file reference fits the caller's storage");
 
-// One per-file fault setting: which file, and which occurrence (0 = every one).
+// One per-file fault setting: which file, and which of its opens, writes or closes.
 struct FileFault {
   std::string baseName;  // lower case; empty = none
   int32_t nth = 0;
   bool Matches(const std::string& name, int32_t occurrence) const {
-    return !baseName.empty() && baseName == name && (nth == 0 || nth == occurrence);
+    return !baseName.empty() && baseName == name && nth == occurrence;
   }
 };
 
@@ -92,7 +92,7 @@ bool OperationFails(const FileFault& fault, std::map<std::string, int32_t>& occu
   return fails;
 }
 
-// "NAME" (every occurrence) or "NAME:N" (the N-th only).
+// "NAME" (the first occurrence) or "NAME:N" (the N-th).
 bool ParseFault(const char* option, const char* text, bool needsCount, FileFault* fault,
                 std::string* error) {
   *fault = FileFault{};
@@ -100,7 +100,7 @@ bool ParseFault(const char* option, const char* text, bool needsCount, FileFault
   std::string spec(text);
   std::size_t colon = spec.rfind(':');
   std::string name = colon == std::string::npos ? spec : spec.substr(0, colon);
-  int32_t nth = 0;
+  int32_t nth = 1;
   if (colon != std::string::npos) {
     std::string count = spec.substr(colon + 1);
     char* end = nullptr;

@@ -63,6 +63,7 @@ void SetExcludedCategories(const std::vector<int32_t>& categories);
 // How many dialogs ran and how often HostService52034 asked for a redraw (for tests).
 int32_t DialogRunCount();
 int32_t DialogRefreshCount();
+int32_t LiveDialogContexts();
 
 // ---- What a user would see (user_io.cpp) ----------------------------------------------------
 void ConfigureUserOutput(const TorvelSetup& setup);

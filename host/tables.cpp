@@ -24,13 +24,13 @@ struct TableObject {
   std::vector<char> buffer;
 };
 
-struct TableSpec {
+struct TableLayout {
   int32_t number;
   int32_t layoutSize;
 };
 
 // Sizes of the laid-out records; 48 and 201 hold no data, only the size check opens them.
-constexpr TableSpec kTables[] = {
+constexpr TableLayout kTables[] = {
     {kTableHeaders811, sizeof(Header811Record)}, {kTableLines811, sizeof(Line811Record)},
     {kTableHeaders103, sizeof(Header103Record)}, {kTableLines103, sizeof(Line103Record)},
     {kTableCustomers, sizeof(CustomerRecord)},   {kTableProducts, sizeof(ProductRecord)},

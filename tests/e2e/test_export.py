@@ -79,7 +79,6 @@ class ExportChecks:
 
     def run_export(self, **kwargs):
         result, output = export(self.build, **kwargs)
-        zolt.skip_if_not_built(self, result)
         self.assertEqual(result.code, 0, result)
         return result, output
 

@@ -17,7 +17,6 @@ NOTICE_TEXT = "Zainstalowano wtyczkę do programu:\nExport danych ZOLT"
 class Load:
     def run_host(self, *args, **kwargs):
         result = self.build.run(*args, **kwargs)
-        zolt.skip_if_not_built(self, result)
         return result
 
     def test_plugin_initialises_registers_runs_and_removes_its_command(self):

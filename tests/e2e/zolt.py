@@ -152,14 +152,6 @@ def builds():
     return found
 
 
-# A part of the reference host that is still a placeholder stops the process with
-# "TORVEL: service N: not built yet"; the data-set loader says "not built yet" likewise.
-def skip_if_not_built(test, result):
-    if "not built yet" in result.stderr:
-        line = next(l for l in result.stderr.splitlines() if "not built yet" in l)
-        raise unittest.SkipTest("reference host part not built yet: " + line.strip())
-
-
 class BuildTestCase(unittest.TestCase):
     """Base of a test class run once per build: subclasses set `build` (see for_each_build)."""
     build = None

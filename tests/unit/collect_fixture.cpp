@@ -1,17 +1,10 @@
 #include "tests/unit/collect_fixture.h"
 
 #include "host/codepage.h"
+#include "host/state.h"
 #include "shell/host_calls.h"
 
 namespace zolt::testing {
-
-namespace {
-std::set<int32_t> g_excludedCategories;
-
-int32_t ZOLT_CDECL TestCategoryExcluded(int32_t category) {
-  return g_excludedCategories.count(category) ? 1 : 0;
-}
-}  // namespace
 
 std::string Mz(const std::string& utf8) {
   std::string out, bad;
@@ -19,8 +12,8 @@ std::string Mz(const std::string& utf8) {
   return out;
 }
 
-void CollectTest::ExcludeCategories(std::set<int32_t> categories) {
-  g_excludedCategories = std::move(categories);
+void CollectTest::ExcludeCategories(const std::vector<int32_t>& categories) {
+  torvel::SetExcludedCategories(categories);
 }
 
 void CollectTest::StartWithData(const std::string& json) {
@@ -29,8 +22,6 @@ void CollectTest::StartWithData(const std::string& json) {
   WriteFile(path, json);
   setup.dataFile = path.c_str();
   StartHost();
-  HostImportTable[kSlot_HostCategoryExcluded] = reinterpret_cast<void*>(&TestCategoryExcluded);
-  g_excludedCategories.clear();
   exporter = std::make_unique<CExportZOLT>(0);
   ASSERT_EQ(exporter->OpenHostTables(), 0);
   SetPeriod("20240301", "20240307");

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,8 @@ class CollectTest : public HostTest {
   // Period as host dates "YYYYMMDD"; the default is 2024-03-01 to 2024-03-07.
   void SetPeriod(const char* from, const char* to);
 
-  // The host's category choice belongs to the options dialog part; these tests keep their own
-  // so that they see the line filter alone.
-  static void ExcludeCategories(std::set<int32_t> categories);
+  // Replaces the host's category choice, as the category picker does.
+  static void ExcludeCategories(const std::vector<int32_t>& categories);
 
   template <typename Row>
   static const Row& RowAt(const RecArray& rows, int32_t i) {

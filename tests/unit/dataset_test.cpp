@@ -158,35 +158,35 @@ TEST_F(DataSetTest, LaysOutRecordsInMazoviaWithLineLinksInFileOrder) {
   EXPECT_STREQ(h1.DocumentNumber2, "K 1");
   EXPECT_STREQ(h1.IssueDate, "20240225");
   EXPECT_EQ(h1.ValueMode, 1);
-  EXPECT_EQ(h1.LineLink, 1);
-  EXPECT_EQ(d.family103.headers[1].LineLink, 2);
+  EXPECT_EQ(+h1.LineLink, 1);
+  EXPECT_EQ(+d.family103.headers[1].LineLink, 2);
   ASSERT_EQ(d.family103.lines.Size(), 1u);
-  EXPECT_EQ(d.family103.lines[0].Pairing, -1);
-  EXPECT_EQ(d.family103.lines[0].NoMerge, 1);
+  EXPECT_EQ(+d.family103.lines[0].Pairing, -1);
+  EXPECT_EQ(+d.family103.lines[0].NoMerge, 1);
   EXPECT_EQ(d.family103.lines[0].Flags, 1);
   EXPECT_EQ(d.family103.linesOfLink[1].count, 0u);
 
   ASSERT_EQ(d.family811.headers.Size(), 1u);
-  EXPECT_EQ(d.family811.headers[0].CustomerNumber2, 77);
-  EXPECT_EQ(d.family811.headers[0].LineLink, 1);
+  EXPECT_EQ(+d.family811.headers[0].CustomerNumber2, 77);
+  EXPECT_EQ(+d.family811.headers[0].LineLink, 1);
   ASSERT_EQ(d.family811.lines.Size(), 2u);
   const Line811Record& l = d.family811.lines[0];
-  EXPECT_EQ(l.Product, 5);
-  EXPECT_EQ(l.Warehouse, 2);
-  EXPECT_EQ(l.Quantity, 1500);
-  EXPECT_EQ(l.Value1, 1.5);
-  EXPECT_EQ(l.Value2, 2.5);
-  EXPECT_EQ(l.Category, 3);
-  EXPECT_EQ(l.Group, 4);
+  EXPECT_EQ(+l.Product, 5);
+  EXPECT_EQ(+l.Warehouse, 2);
+  EXPECT_EQ(+l.Quantity, 1500);
+  EXPECT_EQ(+l.Value1, 1.5);
+  EXPECT_EQ(+l.Value2, 2.5);
+  EXPECT_EQ(+l.Category, 3);
+  EXPECT_EQ(+l.Group, 4);
   EXPECT_STREQ(l.Unit, "kg");
-  EXPECT_EQ(d.family811.lines[1].Product, 6);
+  EXPECT_EQ(+d.family811.lines[1].Product, 6);
 
   const CustomerRecord& c = d.customers[d.customerByNumber.at(77)];
   EXPECT_STREQ(c.Name, "Hurtownia \"Pod Lip\x86\"");
   EXPECT_STREQ(c.Nip, "PL 123-456-78-90");
   const ProductRecord& p = d.products[d.productByKey.at(torvel::ProductKey(23, 1))];
   EXPECT_STREQ(p.Name, "M\x86ka");
-  EXPECT_EQ(p.Stock, -1500);
+  EXPECT_EQ(+p.Stock, -1500);
   EXPECT_STREQ(d.company.Nip, "779-231-45-06");
 }
 

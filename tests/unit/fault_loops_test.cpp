@@ -148,6 +148,11 @@ TEST_F(FaultLoopTest, CleanRunExportsTheWholeSample) {
   for (const SummaryRow& row : *summary) EXPECT_GT(row.count, 0) << row.path;
   EXPECT_FALSE(Holds(clean.logEntries, kIncompleteNotice));
   EXPECT_EQ(CheckTrial(clean, clean), "");
+  // The reviewed export of the sample, the yardstick of every trial.
+  for (const char* name : kExportFileNames)
+    EXPECT_EQ(clean.files.at(name),
+              testing::ReadFile(testing::SourcePath("tests/golden/wholesaler-week/") + name))
+        << name;
   EXPECT_GT(clean.stats.allocCalls, 0);
   EXPECT_GT(clean.stats.fileOps, 0);
 }

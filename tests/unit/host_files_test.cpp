@@ -151,9 +151,9 @@ TEST_F(HostFilesTest, MisuseStopsWithAClearMessage) {
 
 // ---- Fault injection -----------------------------------------------------------------------
 
-TEST_F(HostFilesTest, FailOpenNamesAFileCaseInsensitivelyEveryOrTheNthOpen) {
+TEST_F(HostFilesTest, FailOpenNamesAFileCaseInsensitivelyAndItsFirstOrNthOpen) {
   struct Case { const char* spec; bool opens[3]; } cases[] = {
-      {"exportzolt.DAT", {false, false, false}},
+      {"exportzolt.DAT", {false, true, true}},
       {"ExportZOLT.dat:2", {true, false, true}},
       {"OTHER.DAT", {true, true, true}},
   };
@@ -203,6 +203,9 @@ TEST_F(HostFilesTest, FailCloseReportsButStillEndsTheStream) {
   EXPECT_EQ(Torvel_HostFileClose(s), -1);
   EXPECT_EQ(Stats().openStreams, 0);
   EXPECT_EQ(Stats().fileFailures, 1);
+  EXPECT_EQ(ReadFile(InHome("C.TXT")), "data");  // what was written stays
+  s = Open("C.TXT", "wb");
+  EXPECT_EQ(Torvel_HostFileClose(s), 0);  // only the first close fails
 }
 
 // Operations: open, write, print, close, log append. Reads and the reference services are not

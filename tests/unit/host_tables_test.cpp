@@ -1,8 +1,10 @@
 // The reference host's tables as the plug-in sees them, and the plug-in's table opening.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collect/query_cursor.h"
@@ -30,14 +32,14 @@ class HostTablesTest : public testing::HostTest {
   static HostTableHandle* Open(int32_t table) {
     return reinterpret_cast<HostTableHandle*>(HostOpenTable(table));
   }
-  // The document numbers (at offset 2 of every header) or product numbers a key scan yields.
-  template <typename Record, typename Field>
-  static std::vector<Field> Scan(int32_t table, int32_t key, int32_t value, Field Record::*field) {
+  // One field of every record a key scan yields.
+  template <typename Record, typename Read>
+  static auto Scan(int32_t table, int32_t key, int32_t value, Read read) {
     HostTableHandle* handle = Open(table);
-    std::vector<Field> out;
+    std::vector<decltype(read(std::declval<const Record&>()))> out;
     QueryCursor cursor;
     KeyScan scan(cursor, handle, key, value);
-    while (scan.Next()) out.push_back(reinterpret_cast<const Record*>(handle->RecordBuffer)->*field);
+    while (scan.Next()) out.push_back(read(*reinterpret_cast<const Record*>(handle->RecordBuffer)));
     return out;
   }
   static std::vector<std::string> DocumentNumbers103() {
@@ -79,26 +81,25 @@ TEST_F(HostTablesTest, HandlesReportRecordSizesAndTheirBuffer) {
 
 TEST_F(HostTablesTest, KeyScansYieldDocumentsInFileOrderAndExactlyTheirLines) {
   StartWithTables();
-  EXPECT_EQ(DocumentNumbers103(), (std::vector<std::string>{"FV 1", "FV 2", "FV 3"}));
-  EXPECT_EQ((Scan<Header811Record>(kTableHeaders811, kKeyHeaders811, 0, &Header811Record::LineLink)),
-            (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ((Scan<Header103Record>(kTableHeaders103, kKeyHeaders103, 0, &Header103Record::LineLink)),
-            (std::vector<int32_t>{1, 2, 3}));
+  using Links = std::vector<int32_t>;
+  using Products = std::vector<int16_t>;
+  auto link811 = [](const Header811Record& r) -> int32_t { return r.LineLink; };
+  auto link103 = [](const Header103Record& r) -> int32_t { return r.LineLink; };
+  auto product103 = [](const Line103Record& r) -> int16_t { return r.Product; };
+  auto product811 = [](const Line811Record& r) -> int16_t { return r.Product; };
 
-  EXPECT_EQ((Scan<Line103Record>(kTableLines103, kKeyLines103, 1, &Line103Record::Product)),
-            (std::vector<int16_t>{1, 2}));
-  EXPECT_EQ((Scan<Line103Record>(kTableLines103, kKeyLines103, 2, &Line103Record::Product)),
-            (std::vector<int16_t>{}));
-  EXPECT_EQ((Scan<Line103Record>(kTableLines103, kKeyLines103, 3, &Line103Record::Product)),
-            (std::vector<int16_t>{3}));
-  EXPECT_EQ((Scan<Line811Record>(kTableLines811, kKeyLines811, 2, &Line811Record::Product)),
-            (std::vector<int16_t>{12, 13, 14}));
-  for (int32_t noSuchLink : {0, -1, 4}) {
-    EXPECT_TRUE((Scan<Line103Record>(kTableLines103, kKeyLines103, noSuchLink,
-                                     &Line103Record::Product).empty()));
-  }
+  EXPECT_EQ(DocumentNumbers103(), (std::vector<std::string>{"FV 1", "FV 2", "FV 3"}));
+  EXPECT_EQ(Scan<Header811Record>(kTableHeaders811, kKeyHeaders811, 0, link811), (Links{1, 2}));
+  EXPECT_EQ(Scan<Header103Record>(kTableHeaders103, kKeyHeaders103, 0, link103), (Links{1, 2, 3}));
+
+  EXPECT_EQ(Scan<Line103Record>(kTableLines103, kKeyLines103, 1, product103), (Products{1, 2}));
+  EXPECT_EQ(Scan<Line103Record>(kTableLines103, kKeyLines103, 2, product103), (Products{}));
+  EXPECT_EQ(Scan<Line103Record>(kTableLines103, kKeyLines103, 3, product103), (Products{3}));
+  EXPECT_EQ(Scan<Line811Record>(kTableLines811, kKeyLines811, 2, product811), (Products{12, 13, 14}));
+  for (int32_t noSuchLink : {0, -1, 4})
+    EXPECT_TRUE(Scan<Line103Record>(kTableLines103, kKeyLines103, noSuchLink, product103).empty());
   // A key the table does not have starts no scan.
-  EXPECT_TRUE((Scan<Line811Record>(kTableLines811, kKeyLines103, 1, &Line811Record::Product).empty()));
+  EXPECT_TRUE(Scan<Line811Record>(kTableLines811, kKeyLines103, 1, product811).empty());
 
   torvel::TableStats stats = torvel::GetTableStats();
   EXPECT_EQ(stats.queryOpens, stats.queryCloses);
@@ -135,7 +136,7 @@ TEST_F(HostTablesTest, LookupsFindCustomersProductsByWarehouseAndTheCompany) {
   for (int16_t warehouse : {1, 2}) {
     *HostWarehouseKey() = warehouse;
     ASSERT_NE(HostReadProduct(-1, 0), 0);
-    EXPECT_EQ(product->Stock, warehouse == 1 ? 1500 : 320);
+    EXPECT_EQ(+product->Stock, warehouse == 1 ? 1500 : 320);
   }
   *HostWarehouseKey() = 3;
   EXPECT_EQ(HostReadProduct(-1, 0), 0);
@@ -198,8 +199,13 @@ TEST_F(HostTablesTest, OpenHostTablesFailsWhenAnyTableIsMissing) {
   for (int32_t missing : {44, 45, 46, 47, 35, 49, 59}) {
     SCOPED_TRACE(missing);
     StartWith(R"({"host": {"missing_tables": [)" + std::to_string(missing) + "]}}");
+    std::remove((home + "/ExportZOLT.log").c_str());
     CExportZOLT exporter(0);
     EXPECT_EQ(exporter.OpenHostTables(), 1);
+    const std::string log = testing::ReadFile(home + "/ExportZOLT.log");
+    EXPECT_NE(log.find("B\xB3\xB9" "d operacji dyskowej-Initial!\nOperacja niekompletna!"),
+              std::string::npos)
+        << log;
     torvel::TableStats stats = torvel::GetTableStats();
     EXPECT_EQ(stats.setModeCalls, 0);
     EXPECT_EQ(stats.service51429Calls, 0);

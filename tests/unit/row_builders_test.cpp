@@ -22,13 +22,13 @@ TEST_F(RowBuildersTest, HeaderRowsCarryTheDocumentsTexts) {
   ASSERT_EQ(exporter->InvoiceHeaders.Count, 7);
   const auto& h103 = RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 0);
   EXPECT_STREQ(h103.DocumentNumber, "FV 1");
-  EXPECT_STREQ(h103.CustomerId, "000077");
+  EXPECT_STREQ(h103.CustomerId, "000080");
   EXPECT_STREQ(h103.IssueDate, "04-03-2024");
   EXPECT_STREQ(h103.DocumentNumber2, "WZ 1");
   EXPECT_STREQ(h103.Seller, "Jan Kowalski");
   const auto& h811 = RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 1);
   EXPECT_STREQ(h811.DocumentNumber, "FS 1");
-  EXPECT_STREQ(h811.CustomerId, "000080") << "the second customer number when the first is 0";
+  EXPECT_STREQ(h811.CustomerId, "000077") << "the second customer number when the first is 0";
   EXPECT_STREQ(h811.DocumentNumber2, "");
   EXPECT_STREQ(h811.Seller, "Anna Nowak");
   EXPECT_STREQ(RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 6).CustomerId, "000000");
@@ -44,10 +44,10 @@ TEST_F(RowBuildersTest, CustomerRowsFallBackToTheDocumentFieldByField) {
     int32_t number;
   };
   const Expected expected[] = {
-      {"000077", Mz("Hurtownia \"\"Pod Lipą\"\""), "ul. Kwiatowa 5,", "Warszawa", "00-123",
-       "PL 1234567890", 77},
       // The customer record's name is empty: the document's name.
       {"000080", "Doc name", Mz("Długa 1"), Mz("Kraków"), "30-001", "1112223344", 80},
+      {"000077", Mz("Hurtownia \"\"Pod Lipą\"\""), "ul. Kwiatowa 5,", "Warszawa", "00-123",
+       "PL 1234567890", 77},
       // Its address is empty: the document's address, split.
       {"000081", "Sklep Zosia", "Doc street 1", "Doctown", "11-111", "1112223344", 81},
       // Its NIP is empty: the document's NIP.
@@ -69,7 +69,7 @@ TEST_F(RowBuildersTest, CustomerRowsFallBackToTheDocumentFieldByField) {
     EXPECT_EQ(row.City, e.city);
     EXPECT_EQ(row.PostalCode, e.postalCode);
     EXPECT_EQ(row.Nip, e.nip);
-    EXPECT_EQ(row.CustomerNumber, e.number);
+    EXPECT_EQ(+row.CustomerNumber, e.number);
   }
 }
 
@@ -88,8 +88,8 @@ TEST_F(RowBuildersTest, InvoiceLineRowsFormatIdentifiersAndNumbers) {
   EXPECT_STREQ(a.Quantity, "0.250");
   EXPECT_STREQ(a.Value, "0.05");
   EXPECT_STREQ(a.Unit, "szt.");
-  EXPECT_EQ(a.Product, 23);
-  EXPECT_EQ(a.Warehouse, 1);
+  EXPECT_EQ(+a.Product, 23);
+  EXPECT_EQ(+a.Warehouse, 1);
   const auto& b = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 1);
   EXPECT_STREQ(b.ProductId, "010000004");
   EXPECT_STREQ(b.Quantity, "-0.250");

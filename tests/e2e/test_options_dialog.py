@@ -1,0 +1,102 @@
+"""The options dialog, the options file and the export log through zolt-host, in every build:
+an interactive run with the dialog's answers, then automatic and cancelled runs in the same
+host folder, and the notices of an options file that cannot be written."""
+
+import os
+import unittest
+
+import zolt
+
+SAVE_NOTICE = ("Nie można otworzyc pliku z opcjami raportu!\n"
+               " Niektóre opcje nie zostaną zapisane!")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def log_lines(home):
+    """The export log's lines (Windows-1250), split at the CR LF the host appends."""
+    path = os.path.join(home, "ExportZOLT.log")
+    if not os.path.exists(path):
+        return []
+    return read(path).decode("cp1250").split("\r\n")[:-1]
+
+
+class OptionsDialog:
+    def interactive(self, home, *extra, now="09:00:00"):
+        output = os.path.join(home, "wyniki")
+        return self.build.run("--symbol", "ŁÓDŹ-7", "--path", self.build.path(output),
+                              "--from", "2024-01-01", "--warehouses", "1-3",
+                              "--groups", "all", "--exclude-categories", "9", *extra,
+                              home=home, now=now)
+
+    def test_answers_reach_the_options_file_and_every_run_logs_its_lines(self):
+        home = zolt.temp_folder()
+        first = self.interactive(home)
+        self.assertEqual(first.code, 0, first)
+
+        dialog = first.events("dialog")
+        self.assertEqual(len(dialog), 1, first)
+        self.assertEqual(dialog[0]["title"], "Nasze dane do wysyłki")
+        self.assertEqual(dialog[0]["from"], "20240101")  # typed
+        self.assertEqual(dialog[0]["to"], "20240229")    # the default: yesterday
+        self.assertEqual(dialog[0]["symbol"], "ŁÓDŹ-7")
+        pickers = [(e["picker"], e["picked"]) for e in first.events("picker")]
+        self.assertEqual(pickers, [("warehouses", "1-3"), ("groups", "all"),
+                                   ("excluded categories", "9")])
+        self.assertEqual(first.events("dialog-result")[0]["result"], 20481)
+
+        stored = read(os.path.join(home, "ExportZOLT.dat"))
+        self.assertEqual(len(stored), 1342)
+        self.assertEqual(stored[18:25], b"\x9c\xa3D\xa0-7\x00")  # ŁÓDŹ-7 in Mazovia
+        self.assertEqual(stored[240:248], b"\x00\x00\x01\x00\x01\x00\x01\x00")
+
+        first_log = log_lines(home)
+        self.assertTrue(first_log, first)
+        self.assertTrue(first_log[0].startswith("20240301-09:00:00 "), first_log)
+        self.assertTrue(first_log[-1].endswith(" (z menu)"), first_log)
+
+        automatic = self.build.run("--auto", "--symbol", "IGNORED", home=home, now="10:00:00")
+        self.assertEqual(automatic.code, 0, automatic)
+        self.assertEqual(automatic.events("dialog"), [])
+        self.assertEqual(automatic.events("message"), [])
+        self.assertEqual(read(os.path.join(home, "ExportZOLT.dat")), stored)
+        automatic_log = log_lines(home)[len(first_log):]
+        self.assertTrue(automatic_log, automatic)
+        self.assertTrue(automatic_log[0].startswith("20240301-10:00:00 "), automatic_log)
+        self.assertFalse(automatic_log[-1].endswith("(z menu)"), automatic_log)
+        self.assertIn("ŁÓDŹ-7_01-03-2024", "\n".join(automatic_log))  # the stored symbol
+
+        cancelled = self.build.run("--cancel", "--symbol", "INNY", home=home)
+        self.assertEqual(cancelled.code, 0, cancelled)
+        self.assertEqual(cancelled.events("dialog-result")[0]["result"], 20482)
+        self.assertEqual(read(os.path.join(home, "ExportZOLT.dat")), stored)
+        self.assertEqual(len(log_lines(home)), len(first_log) + len(automatic_log))
+
+    def test_an_options_file_that_cannot_be_written_gives_the_save_notice(self):
+        for fault in (["--fail-open", "ExportZOLT.dat:2"], ["--fail-write", "exportzolt.dat:1"]):
+            home = zolt.temp_folder()
+            result = self.interactive(home, *fault)
+            self.assertEqual(result.code, 0, result)
+            notices = [e for e in result.events("message") if e["text"] == SAVE_NOTICE]
+            self.assertEqual(len(notices), 1, result)
+            self.assertEqual(notices[0]["title"], "Uwaga")
+            self.assertIn(SAVE_NOTICE + " (z menu)", "\r\n".join(log_lines(home)))
+
+    def test_typed_answers_that_do_not_fit_are_refused_naming_the_option(self):
+        cases = [(["--symbol", "X" * 21], "--symbol"),
+                 (["--path", "cena 5€"], "--path"),
+                 (["--warehouses", "1,,2"], "--warehouses"),
+                 (["--to", "2024-02-30"], "--to")]
+        for args, option in cases:
+            result = self.build.run(*args)
+            self.assertEqual(result.code, 2, result)
+            self.assertIn(option, result.stderr)
+
+
+zolt.for_each_build(OptionsDialog, globals())
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,108 @@
+// Products and stock: one stock row and one product row per invoice line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/host_calls.h"
+#include "tests/unit/collect_fixture.h"
+
+namespace zolt {
+namespace {
+
+using testing::Mz;
+
+class ProductsTest : public testing::CollectTest {
+ protected:
+  // An invoice line row as the scans leave it; only its two numbers are read here.
+  void AddLine(int16_t product, int16_t warehouse) {
+    auto* row = static_cast<InvoiceLineRow*>(
+        exporter->AppendZeroRow(exporter->InvoiceLines, sizeof(InvoiceLineRow)));
+    ASSERT_NE(row, nullptr);
+    row->Product = product;
+    row->Warehouse = warehouse;
+    ++exporter->InvoiceLines.Count;
+  }
+};
+
+TEST_F(ProductsTest, RowsComeFromTheProductInTheLinesWarehouse) {
+  StartWithFixture("products.json");
+  SetPeriod("20240301", "20240307");
+  AddLine(23, 1);
+  AddLine(23, 2);
+  AddLine(24, 1);
+  AddLine(99, 1);
+  ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+  ASSERT_EQ(exporter->Stock.Count, 4);
+  ASSERT_EQ(exporter->Products.Count, 4);
+
+  struct Expected {
+    const char* id;
+    const char* stock;
+    std::string unit;         // undoubled
+    std::string name, ean;    // quotes doubled
+  };
+  const Expected expected[] = {
+      {"001000023", "-1.500", "szt.\"", Mz("Mąka \"\"Basia\"\" 1 kg"), "5900000000017"},
+      {"002000023", "0.000", "szt.", Mz("Mąka \"\"Basia\"\" 1 kg"), "5900000000017"},
+      {"001000024", "1.250", "kg", "Kasza", "59\"\"01"},
+      {"001000099", "0.0", "Nieznany towar", "Nieznany towar", "Nieznany towar"},
+  };
+  for (int32_t i = 0; i < 4; ++i) {
+    const Expected& e = expected[i];
+    SCOPED_TRACE(e.id);
+    const auto& s = RowAt<StockRow>(exporter->Stock, i);
+    EXPECT_STREQ(s.StockDate, "07-03-2024") << "the period's last day, not today";
+    EXPECT_STREQ(s.ProductId, e.id);
+    EXPECT_STREQ(s.Stock, e.stock);
+    EXPECT_EQ(s.Unit, e.unit);
+    EXPECT_STREQ(s.WarehouseSymbol, "");
+    const auto& p = RowAt<ProductRow>(exporter->Products, i);
+    EXPECT_STREQ(p.ProductId, e.id);
+    EXPECT_EQ(p.Name, e.name);
+    EXPECT_EQ(p.Ean, e.ean);
+    EXPECT_EQ(+p.Product, +s.Product);
+    EXPECT_EQ(+p.Warehouse, +s.Warehouse);
+  }
+  // The keys are left at the last line's numbers.
+  EXPECT_EQ(*HostProductKey(), 99);
+  EXPECT_EQ(*HostWarehouseKey(), 1);
+}
+
+TEST_F(ProductsTest, AFullNameLosesItsLastCharacterWhenAQuoteIsDoubled) {
+  const std::string name = "\\\"" + std::string(99, 'n');  // 100 characters, one quote
+  StartWithData(R"({"products": [{"number": 1, "warehouse": 0, "name": ")" + name + R"("}]})");
+  AddLine(1, 0);
+  exporter->CollectProductsAndStock();
+  EXPECT_EQ(std::string(RowAt<ProductRow>(exporter->Products, 0).Name), "\"\"" + std::string(98, 'n'));
+}
+
+TEST_F(ProductsTest, NoInvoiceLinesGiveNoRows) {
+  StartWithFixture("products.json");
+  EXPECT_EQ(exporter->CollectProductsAndStock(), 0);
+  EXPECT_EQ(exporter->Stock.Count, 0);
+  EXPECT_EQ(exporter->Products.Count, 0);
+  EXPECT_EQ(exporter->Stock.Rows, nullptr);
+}
+
+TEST_F(ProductsTest, AFailedAppendStopsTheCollectionAndKeepsTheRowsSoFar) {
+  struct Case {
+    int failAt;  // allocation calls: 1 the invoice lines, then 2 stock and 3 products
+    int32_t stock, products;
+  };
+  const Case cases[] = {{2, 0, 0}, {3, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failAt);
+    setup.failAllocAt = c.failAt;
+    StartWithFixture("products.json");
+    AddLine(23, 1);
+    AddLine(24, 1);
+    EXPECT_EQ(exporter->CollectProductsAndStock(), 1);
+    EXPECT_EQ(exporter->Stock.Count, c.stock);
+    EXPECT_EQ(exporter->Products.Count, c.products);
+    EXPECT_EQ(Stats().allocFailures, 1);
+  }
+}
+
+}  // namespace
+}  // namespace zolt

@@ -1,0 +1,121 @@
+// Sorting and de-duplication of the stock, product and customer collections.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collect/sort.h"
+#include "tests/unit/collect_fixture.h"
+
+namespace zolt {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SortTest : public testing::CollectTest {
+ protected:
+  void SetUp() override {
+    CollectTest::SetUp();
+    StartWithData("{}");
+  }
+  template <typename Row>
+  Row& Append(RecArray& rows) {
+    auto* row = static_cast<Row*>(exporter->AppendZeroRow(rows, sizeof(Row)));
+    ++rows.Count;
+    return *row;
+  }
+  // A stock and a product row for one product in one warehouse; the tag tells copies apart.
+  void AddProduct(int16_t warehouse, int16_t product, const char* tag = "") {
+    auto& s = Append<StockRow>(exporter->Stock);
+    std::snprintf(s.ProductId, sizeof s.ProductId, "%03d%06d", warehouse, product);
+    std::snprintf(s.Unit, sizeof s.Unit, "%s", tag);
+    s.Product = product;
+    s.Warehouse = warehouse;
+    auto& p = Append<ProductRow>(exporter->Products);
+    std::memcpy(p.ProductId, s.ProductId, sizeof p.ProductId);
+    p.Product = product;
+    p.Warehouse = warehouse;
+  }
+  void AddCustomer(int32_t number, const char* name = "") {
+    auto& c = Append<CustomerRow>(exporter->Customers);
+    std::snprintf(c.CustomerId, sizeof c.CustomerId, "%06d", number);
+    std::snprintf(c.Name, sizeof c.Name, "%s", name);
+    c.CustomerNumber = number;
+  }
+  Strings StockIds() const { return ZOLT_COLUMN(exporter->Stock, StockRow, ProductId); }
+  Strings ProductIds() const { return ZOLT_COLUMN(exporter->Products, ProductRow, ProductId); }
+  Strings CustomerIds() const { return ZOLT_COLUMN(exporter->Customers, CustomerRow, CustomerId); }
+};
+
+TEST_F(SortTest, IdenticalRowsBecomeOne) {
+  for (int i = 0; i < 3; ++i) AddProduct(1, 23);
+  AddCustomer(77, "first");
+  AddCustomer(77, "second");
+  EXPECT_EQ(exporter->SortAndDeduplicate(), 0);
+  EXPECT_EQ(StockIds(), (Strings{"001000023"}));
+  EXPECT_EQ(ProductIds(), (Strings{"001000023"}));
+  EXPECT_EQ(CustomerIds(), (Strings{"000077"}));
+  EXPECT_EQ(exporter->Stock.Capacity, 50) << "storage is never shrunk";
+}
+
+TEST_F(SortTest, RowsSortByIdentifierTextAndOnlyEqualNumbersAreDuplicates) {
+  AddProduct(10, 1);
+  AddProduct(2, 23);
+  AddProduct(9, 32000);
+  AddProduct(1, 23);
+  AddProduct(2, 23);
+  AddProduct(1, 23);
+  AddProduct(9, 5);
+  exporter->SortAndDeduplicate();
+  const Strings expected{"001000023", "002000023", "009000005", "009032000", "010000001"};
+  EXPECT_EQ(StockIds(), expected);
+  EXPECT_EQ(ProductIds(), expected);
+}
+
+TEST_F(SortTest, CustomerZeroSortsFirstAndIsKeptWithEveryoneAfterIt) {
+  AddCustomer(215);
+  AddCustomer(0);
+  AddCustomer(77);
+  AddCustomer(0);
+  AddCustomer(102);
+  exporter->SortAndDeduplicate();
+  EXPECT_EQ(CustomerIds(), (Strings{"000000", "000077", "000102", "000215"}));
+}
+
+TEST_F(SortTest, EmptyAndSingleCollectionsStayAsTheyAre) {
+  AddCustomer(5);
+  exporter->SortAndDeduplicate();
+  EXPECT_EQ(exporter->Stock.Count, 0);
+  EXPECT_EQ(exporter->Products.Count, 0);
+  EXPECT_EQ(CustomerIds(), (Strings{"000005"}));
+}
+
+TEST(CompareTest, EmptyKeysSortAfterEveryOtherKeyInBothArgumentOrders) {
+  CustomerRow empty{}, empty2{}, a{}, b{}, high{};
+  std::strcpy(a.CustomerId, "000077");
+  std::strcpy(b.CustomerId, "000102");
+  high.CustomerId[0] = '\xA5';  // a byte above 0x7F compares as unsigned
+  EXPECT_EQ(CompareRowKeys(&empty, &empty2), 0);
+  EXPECT_EQ(CompareRowKeys(&empty, &a), 1);
+  EXPECT_EQ(CompareRowKeys(&a, &empty), -1);
+  EXPECT_EQ(CompareRowKeys(&a, &b), -1);
+  EXPECT_EQ(CompareRowKeys(&b, &a), 1);
+  EXPECT_EQ(CompareRowKeys(&a, &a), 0);
+  EXPECT_EQ(CompareRowKeys(&b, &high), -1);
+  EXPECT_EQ(CompareRowKeys(&high, &empty), -1);
+
+  StockRow s1{}, s2{}, none{};
+  std::strcpy(s1.StockDate, "99-99-9999");  // the date is not part of the key
+  std::strcpy(s1.ProductId, "001000023");
+  std::strcpy(s2.ProductId, "001000024");
+  EXPECT_EQ(CompareStockRows(&s1, &s2), -1);
+  EXPECT_EQ(CompareStockRows(&s2, &s1), 1);
+  EXPECT_EQ(CompareStockRows(&none, &s1), 1);
+  EXPECT_EQ(CompareStockRows(&s1, &none), -1);
+  EXPECT_EQ(CompareStockRows(&none, &none), 0);
+}
+
+}  // namespace
+}  // namespace zolt
