@@ -25,16 +25,19 @@ inline constexpr auto kExportIncomplete = mazovia::Encode(
     "Zabrakło pamięci programu: eksport jest niekompletny!\n"
     "Nie wszystkie pozycje zostały zapisane tak, jak powinny. Powtórz eksport.");
 
+// The host calls the entries with the object as an untyped pointer, so that is their type too.
+
 // Entry 0: the destructor with a flags argument; bit 0 also frees the object's memory.
-void* ZOLT_THISCALL VtableDestroy(CExportZOLT* self, uint32_t flags) {
+void* ZOLT_THISCALL VtableDestroy(void* object, uint32_t flags) {
+  auto* self = static_cast<CExportZOLT*>(object);
   self->~CExportZOLT();
   if (flags & 1) ::operator delete(self);
   return self;
 }
 
 // Entry 1: the options dialog's event handler.
-int32_t ZOLT_THISCALL VtableOnDialogEvent(CExportZOLT* self, int16_t item, int16_t eventCode) {
-  return self->OnDialogEvent(item, eventCode);
+int32_t ZOLT_THISCALL VtableOnDialogEvent(void* object, int16_t item, int16_t eventCode) {
+  return static_cast<CExportZOLT*>(object)->OnDialogEvent(item, eventCode);
 }
 
 }  // namespace
