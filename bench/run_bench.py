@@ -6,8 +6,9 @@
 
 For each size it generates the data set (cached in --work), runs zolt-host on it in scripted
 mode (the dialog gets the period, symbol, path and pickers typed in), and measures:
-- the time inside the command handler alone (zolt-host --time-command; the loading of the data
-  set is outside it), median of --runs calls in one process;
+- the time inside the command handler alone (the loading of the data set is outside it), median
+  of --runs calls in one process: from zolt-host --time-command when the host program has it,
+  else from zolt-host's progress lines before and after each call, watched from outside;
 - the resident memory the call took (high-water mark during the call less the size before it)
   against the bytes of the five collections the run built;
 - lines per second, and the growth exponent from one size to the next;
@@ -137,8 +138,8 @@ def time_export(build, data, meta, home, runs):
                                capture_output=True, text=True).stdout
     hooked = "--time-command" in help_text
     fresh_home(home)
-    # Run in the home folder: the plug-in creates the export folder relative to the process's
-    # current folder, the host opens the files relative to --home.
+    # Run in the home folder, as a host program runs in its own folder (an earlier plug-in
+    # created the export folder relative to the current folder, not to --home).
     command = host_command(build, data, meta, home, runs, ["--time-command"] if hooked else [])
     proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=home)
     marks, stderr, watched = [], [], {}
@@ -213,7 +214,8 @@ def bench_size(args, lines):
     floor_out = subprocess.run([os.path.join(args.build, "bench", "io_floor"), ours, floor_dir,
                                 str(args.floor_repeats)], capture_output=True, text=True,
                                check=True).stdout
-    floor = float(re.search(r"median_s=([\d.]+)", floor_out).group(1))
+    # The floor is a limit, so its best repeat counts (small files vary most between repeats).
+    floor = float(re.search(r"min_s=([\d.]+)", floor_out).group(1))
 
     db = os.path.join(args.work, "peer-%d-s%d.db" % (lines, args.seed))
     if not os.path.exists(db) or os.path.getmtime(db) < os.path.getmtime(data):
@@ -335,7 +337,7 @@ def results_markdown(report):
         lines.append("- Growth exponent from {:,} to {:,} lines: export {:.2f}, sqlite3 peer {:.2f}."
                      .format(e["from"], e["to"], e["ours"], e["peer"]))
     lines.append("- Export time: median of the handler calls of one zolt-host process "
-                 "(method: %s); peer: median of %d runs of the sqlite3 shell; I/O floor: median "
+                 "(method: %s); peer: median of %d runs of the sqlite3 shell; I/O floor: best "
                  "of %d repeats." % (report["results"][0]["timing"]["method"],
                                      report["peer_runs"], report["floor_repeats"]))
     lines += ["", "![Time against size](performance-time.svg)", "", DOC_END]

@@ -1,6 +1,6 @@
 // One stock row and one product row per invoice line, from the host's product record of the
 // line's product in the line's warehouse.
-#include <cstdio>
+#include <cstring>
 
 #include "collect/text_functions.h"
 #include "export/export_object.h"
@@ -14,15 +14,13 @@ namespace {
 inline constexpr auto kUnknownProduct = mazovia::Encode("Nieznany towar");
 inline constexpr char kUnknownStock[] = "0.0";
 
-template <std::size_t N>
-void FormatProductId(char (&field)[N], int16_t warehouse, int16_t product) {
-  std::snprintf(field, N, "%03d%06d", warehouse, product);
-}
-
 }  // namespace
 
 int32_t CExportZOLT::CollectProductsAndStock() {
   const auto* record = reinterpret_cast<const ProductRecord*>(ProductsRecord);
+  // Every stock row carries the period's last day: formatted once for all of them.
+  char stockDate[kDateFieldSize];
+  FormatExportDate(stockDate, Options.DateTo);
   for (int32_t i = 0; i < InvoiceLines.Count; ++i) {
     const auto& line = static_cast<const InvoiceLineRow*>(InvoiceLines.Rows)[i];
     *HostProductKey() = line.Product;
@@ -31,11 +29,11 @@ int32_t CExportZOLT::CollectProductsAndStock() {
 
     auto* stock = static_cast<StockRow*>(AppendZeroRow(Stock, sizeof(StockRow)));
     if (!stock) return 1;
-    FormatExportDate(stock->StockDate, Options.DateTo);
-    FormatProductId(stock->ProductId, line.Warehouse, line.Product);
+    std::memcpy(stock->StockDate, stockDate, sizeof stockDate);
+    FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
     if (known) {
       HostCopyText(stock->Unit, record->Unit, 50);
-      FormatDecimal(stock->Stock, record->Stock / 1000.0, 3);
+      FormatThousandths(stock->Stock, record->Stock);
     } else {
       HostCopyText(stock->Unit, kUnknownProduct.c_str(), 50);
       HostCopyText(stock->Stock, kUnknownStock, 20);
@@ -47,7 +45,7 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     auto* product = static_cast<ProductRow*>(AppendZeroRow(Products, sizeof(ProductRow)));
     if (!product) return 1;
     HostCopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
-    FormatProductId(product->ProductId, line.Warehouse, line.Product);
+    std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
     HostCopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
     product->Product = line.Product;
     product->Warehouse = line.Warehouse;

@@ -53,16 +53,6 @@ bool ViewHeader(const void* header, int32_t family, HeaderView* view) {
   return false;
 }
 
-template <std::size_t N>
-void FormatNumber(char (&field)[N], const char* format, int value) {
-  std::snprintf(field, N, format, value);
-}
-
-template <std::size_t N>
-void FormatProductId(char (&field)[N], int16_t warehouse, int16_t product) {
-  std::snprintf(field, N, "%03d%06d", warehouse, product);
-}
-
 }  // namespace
 
 int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
@@ -72,7 +62,7 @@ int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
   if (!ViewHeader(header, family, &h)) return 1;
 
   HostCopyText(row->DocumentNumber, h.documentNumber, 50);
-  FormatNumber(row->CustomerId, "%06d", h.customerNumber);
+  FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
   FormatExportDate(row->IssueDate, h.issueDate);
   if (h.documentNumber2) HostCopyText(row->DocumentNumber2, h.documentNumber2, 50);
   HostCopyText(row->Seller, h.seller, 50);
@@ -94,7 +84,7 @@ int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
   HostCopyText(row->Name, customer->Name, Chars(row->Name));
   if (row->Name[0] == 0) HostCopyText(row->Name, h.name, Chars(row->Name));
 
-  FormatNumber(row->CustomerId, "%06d", h.customerNumber);
+  FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
 
   HostCopyText(row->Address, customer->Address, Chars(row->Address));
   if (row->Address[0] == 0) HostCopyText(row->Address, h.address, Chars(row->Address));
@@ -128,10 +118,10 @@ int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Re
   auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
   if (!row) return 1;
 
-  FormatNumber(row->LineNumber, "%04d", lineNumber);
+  FormatPadded(row->LineNumber, sizeof row->LineNumber, lineNumber, 4);
   HostCopyText(row->DocumentNumber, header->DocumentNumber, 50);
-  FormatProductId(row->ProductId, line->Warehouse, line->Product);
-  FormatDecimal(row->Quantity, line->Quantity / 1000.0, 3);
+  FormatProductId(row->ProductId, sizeof row->ProductId, line->Warehouse, line->Product);
+  FormatThousandths(row->Quantity, line->Quantity);
   HostCopyText(row->Unit, line->Unit, 50);
   const double value = (header->ValueMode & 1) ? line->Value1 : line->Value2;
   FormatDecimal(row->Value, value / 10000.0, 2);
@@ -148,7 +138,7 @@ int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
   HostCopyText(row->LineNumber, slot->LineNumber, 20);
   HostCopyText(row->DocumentNumber, slot->DocumentNumber, 50);
   HostCopyText(row->ProductId, slot->ProductId, 50);
-  FormatDecimal(row->Quantity, slot->Quantity / 1000.0, 3);
+  FormatThousandths(row->Quantity, slot->Quantity);
   HostCopyText(row->Unit, slot->Unit, 50);
   FormatDecimal(row->Value, slot->Value / 10000.0, 2);
   row->Product = slot->Product;

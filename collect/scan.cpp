@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "collect/query_cursor.h"
+#include "collect/text_functions.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
 
@@ -73,10 +74,9 @@ class MergeArea {
       }
     }
     LineMergeSlot& slot = OpenSlot();
-    std::snprintf(slot.LineNumber, sizeof slot.LineNumber, "%04d", lineNumber);
+    FormatPadded(slot.LineNumber, sizeof slot.LineNumber, lineNumber, 4);
     HostCopyText(slot.DocumentNumber, header.DocumentNumber, 50);
-    std::snprintf(slot.ProductId, sizeof slot.ProductId, "%03d%06d", line.Warehouse,
-                  line.Product);
+    FormatProductId(slot.ProductId, sizeof slot.ProductId, line.Warehouse, line.Product);
     slot.Quantity = line.Quantity;
     HostCopyText(slot.Unit, line.Unit, 50);
     slot.Value = value;

@@ -67,4 +67,65 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
   return 0;
 }
 
+namespace {
+
+// Writes the decimal digits of magnitude, at least minDigits of them, into out (no terminator);
+// returns the number written. 32-bit arithmetic: a 64-bit division is a library call on i686.
+std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
+  char reversed[24];
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (n < static_cast<std::size_t>(minDigits) && n < sizeof reversed) reversed[n++] = '0';
+  for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
+  return n;
+}
+
+// Appends text[0..n) to out within size - 1 characters.
+void Put(char* out, std::size_t size, std::size_t& at, const char* text, std::size_t n) {
+  for (std::size_t i = 0; i < n && at + 1 < size; ++i) out[at++] = text[i];
+}
+
+void PutPadded(char* out, std::size_t size, std::size_t& at, int32_t value, int width) {
+  char digits[24];
+  const bool negative = value < 0;
+  const uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
+  if (negative) Put(out, size, at, "-", 1);
+  std::size_t n = WriteDigits(digits, magnitude, negative ? width - 1 : width);
+  Put(out, size, at, digits, n);
+}
+
+}  // namespace
+
+void FormatPadded(char* out, std::size_t size, int32_t value, int width) {
+  if (size == 0) return;
+  std::size_t at = 0;
+  PutPadded(out, size, at, value, width);
+  out[at] = 0;
+}
+
+void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
+  if (size == 0) return;
+  std::size_t at = 0;
+  PutPadded(out, size, at, warehouse, 3);
+  PutPadded(out, size, at, product, 6);
+  out[at] = 0;
+}
+
+void FormatThousandths(char* field, int32_t thousandths) {
+  char digits[24];
+  std::size_t at = 0;
+  const bool negative = thousandths < 0;
+  const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);
+  if (negative) Put(field, kNumberFieldSize, at, "-", 1);
+  std::size_t n = WriteDigits(digits, magnitude / 1000, 1);
+  Put(field, kNumberFieldSize, at, digits, n);
+  Put(field, kNumberFieldSize, at, ".", 1);
+  n = WriteDigits(digits, magnitude % 1000, 3);
+  Put(field, kNumberFieldSize, at, digits, n);
+  field[at] = 0;
+}
+
 }  // namespace zolt

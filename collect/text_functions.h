@@ -30,4 +30,17 @@ int32_t FormatExportDate(char* destination, const char* hostDate);
 // out (empty field): a cut number would be a different number.
 int32_t FormatDecimal(char* field, double number, int decimals);
 
+// The fixed-width numbers of the rows, formatted as the C library's "%0<width>d" formats them
+// (sign first, then zeros up to the width), without the cost of a formatted print: they are
+// written for every row of an export. The result is cut to size - 1 characters.
+void FormatPadded(char* out, std::size_t size, int32_t value, int width);
+
+// The product identifier "%03d%06d" of warehouse number and product number.
+void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product);
+
+// A count in thousandths as the export form with three decimals: the text "%0.3f" gives for
+// thousandths / 1000.0. A double holds every such quotient of a 32-bit count close enough that
+// its rounding to three decimals is the exact decimal, so integer arithmetic gives the same text.
+void FormatThousandths(char* field, int32_t thousandths);
+
 }  // namespace zolt

@@ -13,34 +13,82 @@ namespace {
 constexpr int32_t kCodeMazovia = 1;
 constexpr int32_t kCodeExport = 3;
 
+// Forms one line of an export file: the row's field texts between separators, quoted or not,
+// exactly as the file's row format places them ("\"%s\";\"%s\";%s\n" and so on), without a
+// formatted print for every row. A field is read only within its width.
+class LineBuilder {
+ public:
+  explicit LineBuilder(char* line) : line_(line) {}
+  ~LineBuilder() { line_[at_] = 0; }
+
+  template <std::size_t N>
+  LineBuilder& Quoted(const char (&field)[N]) {
+    return Put("\"", 1).Put(field, strnlen(field, N)).Put("\"", 1);
+  }
+  template <std::size_t N>
+  LineBuilder& Plain(const char (&field)[N]) {
+    return Put(field, strnlen(field, N));
+  }
+  LineBuilder& Separator() { return Put(";", 1); }
+  LineBuilder& End() { return Put("\n", 1); }
+
+ private:
+  LineBuilder& Put(const char* text, std::size_t n) {
+    if (n > kExportLineSize - 1 - at_) n = kExportLineSize - 1 - at_;
+    std::memcpy(line_ + at_, text, n);
+    at_ += n;
+    return *this;
+  }
+  char* line_;
+  std::size_t at_ = 0;
+};
+
 void FormProductLine(char* line, const void* row) {
   const auto& r = *static_cast<const ProductRow*>(row);
-  std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";\"%s\"\n", r.ProductId, r.Name, r.Ean);
+  LineBuilder(line).Quoted(r.ProductId).Separator().Quoted(r.Name).Separator().Quoted(r.Ean).End();
 }
 
 void FormCustomerLine(char* line, const void* row) {
   const auto& r = *static_cast<const CustomerRow*>(row);
-  std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";\"%s\";\"%s\";\"%s\";\"%s\"\n",
-                r.CustomerId, r.Name, r.Address, r.City, r.PostalCode, r.Nip);
+  LineBuilder(line)
+      .Quoted(r.CustomerId).Separator()
+      .Quoted(r.Name).Separator()
+      .Quoted(r.Address).Separator()
+      .Quoted(r.City).Separator()
+      .Quoted(r.PostalCode).Separator()
+      .Quoted(r.Nip).End();
 }
 
 void FormInvoiceHeaderLine(char* line, const void* row) {
   const auto& r = *static_cast<const InvoiceHeaderRow*>(row);
-  std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";\"%s\";\"%s\";\"%s\"\n", r.DocumentNumber,
-                r.CustomerId, r.IssueDate, r.DocumentNumber2, r.Seller);
+  LineBuilder(line)
+      .Quoted(r.DocumentNumber).Separator()
+      .Quoted(r.CustomerId).Separator()
+      .Quoted(r.IssueDate).Separator()
+      .Quoted(r.DocumentNumber2).Separator()
+      .Quoted(r.Seller).End();
 }
 
 // Quantity, value and unit stand without quotes: the producer's system reads them that way.
 void FormInvoiceLineLine(char* line, const void* row) {
   const auto& r = *static_cast<const InvoiceLineRow*>(row);
-  std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";\"%s\";%s;%s;%s\n", r.LineNumber,
-                r.DocumentNumber, r.ProductId, r.Quantity, r.Value, r.Unit);
+  LineBuilder(line)
+      .Quoted(r.LineNumber).Separator()
+      .Quoted(r.DocumentNumber).Separator()
+      .Quoted(r.ProductId).Separator()
+      .Plain(r.Quantity).Separator()
+      .Plain(r.Value).Separator()
+      .Plain(r.Unit).End();
 }
 
 void FormStockLine(char* line, const void* row) {
   const auto& r = *static_cast<const StockRow*>(row);
-  std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";%s;\"%s\";\"%s\"\n", r.StockDate,
-                r.ProductId, r.Stock, r.Unit, r.WarehouseSymbol);
+  LineBuilder(line)
+      .Quoted(r.StockDate).Separator()
+      .Quoted(r.ProductId).Separator()
+      .Plain(r.Stock).Separator()
+      .Quoted(r.Unit).Separator()
+      .Quoted(r.WarehouseSymbol).End();
 }
 
 }  // namespace

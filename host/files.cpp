@@ -153,15 +153,20 @@ FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
 }
 
 // Writes bytes as the stream's mode stores them; true when all of them were stored.
+// In text mode each line feed is stored as carriage return and line feed; the stretches between
+// line feeds go to the stream as they are.
 bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
   if (!s->textMode) return std::fwrite(bytes, 1, n, s->file) == n;
-  std::string stored;
-  stored.reserve(n + n / 16);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (bytes[i] == '\n') stored += '\r';
-    stored += bytes[i];
+  const char* end = bytes + n;
+  while (bytes < end) {
+    const char* feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+    const char* stop = feed ? feed : end;
+    const std::size_t length = std::size_t(stop - bytes);
+    if (length && std::fwrite(bytes, 1, length, s->file) != length) return false;
+    if (feed && std::fwrite("\r\n", 1, 2, s->file) != 2) return false;
+    bytes = feed ? feed + 1 : end;
   }
-  return std::fwrite(stored.data(), 1, stored.size(), s->file) == stored.size();
+  return true;
 }
 
 void CloseAll() {
@@ -331,6 +336,14 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
   if (s->reading) return -1;
   va_list args;
   va_start(args, format);
+  if (std::strcmp(format, "%s") == 0) {
+    // The plug-in prints every line so; the text needs no formatting.
+    const char* text = va_arg(args, const char*);
+    va_end(args);
+    const std::size_t length = std::strlen(text ? text : "(null)");
+    if (!StoreBytes(s, text ? text : "(null)", length)) return -1;
+    return static_cast<int32_t>(length);
+  }
   va_list again;
   va_copy(again, args);
   int n = std::vsnprintf(nullptr, 0, format, args);

@@ -24,12 +24,19 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == 16, "");
 
+// Blocks at least this large come from the system's mmap on 32-bit glibc, whose threshold cannot
+// be raised past 512 KiB; the last one given back is kept for the next request that fits, so a
+// caller that takes and gives back one large block per document does not map and unmap memory
+// each time.
+constexpr uint32_t kReusedBlockSize = 256 * 1024;
+
 struct MemoryState {
   int32_t failAt = 0;
   bool persist = false;
   int32_t calls = 0;
   int32_t failures = 0;
   int32_t live = 0;
+  BlockHeader* spare = nullptr;  // the last large block given back, not counted as live
 } g_memory;
 
 // Counts one allocation call and says whether the fault setting fails it.
@@ -53,6 +60,13 @@ void* Payload(BlockHeader* h) { return reinterpret_cast<char*>(h) + sizeof(Block
 
 extern "C" void* ZOLT_CDECL Torvel_HostAlloc(uint32_t size) {
   if (NextCallFails()) return nullptr;
+  if (g_memory.spare && g_memory.spare->capacity >= size && size >= kReusedBlockSize / 2) {
+    BlockHeader* h = g_memory.spare;
+    g_memory.spare = nullptr;
+    *h = BlockHeader{kMagic, size, h->capacity, 0};
+    ++g_memory.live;
+    return Payload(h);
+  }
   auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
   if (!h) return nullptr;
   *h = BlockHeader{kMagic, size, size, 0};
@@ -90,6 +104,11 @@ extern "C" void ZOLT_CDECL Torvel_HostFree(void* block) {
   BlockHeader* h = HeaderOf(block);
   h->magic = 0;
   --g_memory.live;
+  if (h->capacity >= kReusedBlockSize) {
+    std::free(g_memory.spare);
+    g_memory.spare = h;
+    return;
+  }
   std::free(h);
 }
 
@@ -98,8 +117,10 @@ namespace torvel {
 void ConfigureMemory(const TorvelSetup& setup) {
   // Blocks still live from an earlier configuration stay counted: a leak must stay visible.
   int32_t live = g_memory.live;
+  BlockHeader* spare = g_memory.spare;
   g_memory = MemoryState{};
   g_memory.live = live;
+  g_memory.spare = spare;
   g_memory.failAt = setup.failAllocAt;
   g_memory.persist = setup.failAllocPersist != 0;
 }

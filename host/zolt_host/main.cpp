@@ -19,6 +19,7 @@
 #endif
 
 #include "host/control.h"
+#include "host/zolt_host/command_timer.h"
 #include "host/zolt_host/options.h"
 #include "platform/platform.h"
 #include "shell/host_api.h"
@@ -180,7 +181,10 @@ int RunHost(const zolt_host::Options& options) {
                                unsigned(kCommandNumber)));
   }
   for (int run = 1; run <= options.runs; ++run) {
-    const int32_t result = handler();
+    zolt_host::CommandTiming timing;
+    const int32_t result =
+        options.timeCommand ? zolt_host::RunCommandTimed(handler, &timing) : handler();
+    if (options.timeCommand) zolt_host::PrintCommandTiming(run, timing);
     Progress("command %u, run %d: %d", unsigned(kCommandNumber), run, int(result));
   }
 

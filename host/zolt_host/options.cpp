@@ -69,6 +69,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   app.add_option("--exclude-categories", o->excludeCategories, "F4: leave these categories out");
   app.add_option("--transcript", o->transcript, "write every event a user would see as JSON lines");
   app.add_flag("--quiet", o->quiet, "print nothing of what a user would see");
+  app.add_flag("--time-command", o->timeCommand,
+               "time each run of the command and its memory (one line on stderr per run)");
   // Which libraries.
   app.add_option("--module", o->modulePath, "the plug-in library; default: next to zolt-host");
   app.add_option("--torvel", o->torvelPath, "the TORVEL library; default: next to zolt-host");
