@@ -48,7 +48,10 @@ class MergeArea {
     // Each slot is cleared when it is opened, so the area starts empty without clearing all of
     // its 960000 bytes for every document.
     slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
-    if (slots_) capacity_ = kSlotsPerArea;
+    if (slots_)
+      capacity_ = kSlotsPerArea;
+    else
+      exporter_.RowsDropped = 1;  // lines will not merge as they should
   }
   ~MergeArea() {
     if (slots_) HostFree(slots_);
@@ -102,8 +105,10 @@ class MergeArea {
     if (!slots_) return false;
     const int32_t grown = capacity_ + kSlotsPerArea;
     void* block = slots_;
-    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0)
+    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0) {
+      exporter_.RowsDropped = 1;
       return false;
+    }
     slots_ = static_cast<LineMergeSlot*>(block);
     capacity_ = grown;
     return true;

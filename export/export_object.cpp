@@ -7,6 +7,7 @@
 #include <new>
 
 #include "shell/host_calls.h"
+#include "shell/mazovia.h"
 
 namespace zolt {
 
@@ -16,19 +17,27 @@ static_assert(offsetof(CExportZOLT, Interactive) == 1350, "");
 static_assert(offsetof(CExportZOLT, Headers811Table) == 1352, "");
 static_assert(offsetof(CExportZOLT, InvoiceHeaders) == 1352 + 14 * 4, "");
 static_assert(offsetof(CExportZOLT, Products) == 1408 + 4 * 12, "");
+static_assert(offsetof(CExportZOLT, RowsDropped) == 1408 + 5 * 12, "the plug-in's fields come last");
 
 namespace {
 
+inline constexpr auto kExportIncomplete = mazovia::Encode(
+    "Zabrakło pamięci programu: eksport jest niekompletny!\n"
+    "Nie wszystkie pozycje zostały zapisane tak, jak powinny. Powtórz eksport.");
+
+// The host calls the entries with the object as an untyped pointer, so that is their type too.
+
 // Entry 0: the destructor with a flags argument; bit 0 also frees the object's memory.
-void* ZOLT_THISCALL VtableDestroy(CExportZOLT* self, uint32_t flags) {
+void* ZOLT_THISCALL VtableDestroy(void* object, uint32_t flags) {
+  auto* self = static_cast<CExportZOLT*>(object);
   self->~CExportZOLT();
   if (flags & 1) ::operator delete(self);
   return self;
 }
 
 // Entry 1: the options dialog's event handler.
-int32_t ZOLT_THISCALL VtableOnDialogEvent(CExportZOLT* self, int16_t item, int16_t eventCode) {
-  return self->OnDialogEvent(item, eventCode);
+int32_t ZOLT_THISCALL VtableOnDialogEvent(void* object, int16_t item, int16_t eventCode) {
+  return static_cast<CExportZOLT*>(object)->OnDialogEvent(item, eventCode);
 }
 
 }  // namespace
@@ -46,6 +55,7 @@ CExportZOLT::CExportZOLT(uint16_t interactive) {
   WDialogBaseConstruct(this);
   Base.Vtable = CExportZOLTVtable;
   Interactive = interactive;
+  RowsDropped = 0;
   for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products})
     *r = RecArray{nullptr, 0, 0};
   std::memset(&Options, 0, sizeof Options);
@@ -67,7 +77,10 @@ void CExportZOLT::ReleaseRows() {
 void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
   if (rows.Count >= rows.Capacity) {
     uint32_t size = static_cast<uint32_t>((rows.Capacity + kRowsPerGrowth) * width);
-    if (HostRealloc(&rows.Rows, size) == 0) return nullptr;
+    if (HostRealloc(&rows.Rows, size) == 0) {
+      RowsDropped = 1;
+      return nullptr;
+    }
     rows.Capacity += kRowsPerGrowth;
   }
   char* row = static_cast<char*>(rows.Rows) + std::size_t(rows.Count) * width;
@@ -83,6 +96,8 @@ int32_t CExportZOLT::Run() {
   CollectProductsAndStock();
   SortAndDeduplicate();
   WriteExportFiles();
+  // After the summary, so that nobody takes what it lists for the whole export.
+  if (RowsDropped) LogMessage(kExportIncomplete.c_str());
   return 0;
 }
 

@@ -69,9 +69,10 @@ class CExportZOLT {
   int32_t AddMergedInvoiceLine(const LineMergeSlot* slot);
 
   // Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
-  // when it is full; returns the row (not yet counted) or null when the host has no memory.
-  // The caller counts the row (++Count) once it is filled.
-  static void* AppendZeroRow(RecArray& rows, std::size_t width);
+  // when it is full; returns the row (not yet counted) or null when the host has no memory, which
+  // marks the run's export as incomplete (RowsDropped). The caller counts the row (++Count) once
+  // it is filled.
+  void* AppendZeroRow(RecArray& rows, std::size_t width);
 
   // --- fields, in the host's order ---
   WDialogBaseStorage Base;
@@ -98,6 +99,11 @@ class CExportZOLT {
   RecArray Customers;       // CustomerRow, ODBIORCY.TXT
   RecArray Stock;           // StockRow, STANY.TXT
   RecArray Products;        // ProductRow, PRODUKTY.TXT
+
+  // --- the plug-in's own fields: the host knows only the part above ---
+  // Set when host memory ran out while rows were collected: a row was dropped, or family 103
+  // lines could not be merged. The run then tells the user that the export is incomplete.
+  uint8_t RowsDropped;
 };
 
 // The plug-in's virtual table for CExportZOLT: entry 0 the destructor with flags, entry 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both builds and runs every test: the unit tests (native) and the end-to-end tests,
-# natively and under wine. Installs what is missing first (Debian, apt-get).
+# Builds both builds and runs every test: the unit tests (native, and again under AddressSanitizer
+# and UndefinedBehaviorSanitizer), and the end-to-end tests, natively and under wine. Installs
+# what is missing first (Debian, apt-get).
 #   scripts/test.sh            everything
 #   scripts/test.sh -R e2e     only the ctest tests matching a pattern (arguments go to ctest)
 set -euo pipefail
@@ -16,9 +17,16 @@ echo "== Windows build (mingw-w64 i686): build/win"
 cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 ninja -C build/win
 
+# Debug: a sanitized build of everything at -O2 takes several times as long to compile, and the
+# tests run in seconds either way.
+echo "== unit tests built under AddressSanitizer and UndefinedBehaviorSanitizer (32-bit Linux): build/asan"
+cmake -S . -B build/asan -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake \
+      -DZOLT_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+ninja -C build/asan zolt_unit_tests
+
 echo "== native build (32-bit Linux): build/native"
 cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake \
-      -DZOLT_WINE_BUILD_DIR="$root/build/win"
+      -DZOLT_WINE_BUILD_DIR="$root/build/win" -DZOLT_ASAN_BUILD_DIR="$root/build/asan"
 ninja -C build/native
 
 # The first start of wine creates its prefix (some seconds); do it once here rather than in

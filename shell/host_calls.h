@@ -11,14 +11,16 @@ namespace zolt {
 // The import table: one bound address per slot, or null where the host lacks the ordinal.
 extern void* HostImportTable[kImportSlotCount];
 
-template <typename Fn>
-inline Fn ImportSlotAs(int slot) {
-  return reinterpret_cast<Fn>(HostImportTable[slot]);
+// The slot is a template argument too: clang gives two function pointer types that differ only
+// in their calling convention the same mangled name, so the type alone would not tell them apart.
+template <typename Fn, int Slot>
+inline Fn ImportSlotAs() {
+  return reinterpret_cast<Fn>(HostImportTable[Slot]);
 }
 
 }  // namespace zolt
 
-#define ZOLT_CALL_THROUGH_SLOT(name) (::zolt::ImportSlotAs<::zolt::name##_fn>(::zolt::kSlot_##name))
+#define ZOLT_CALL_THROUGH_SLOT(name) (::zolt::ImportSlotAs<::zolt::name##_fn, ::zolt::kSlot_##name>())
 
 #define HostCheckModule ZOLT_CALL_THROUGH_SLOT(HostCheckModule)
 #define HostAlertF ZOLT_CALL_THROUGH_SLOT(HostAlertF)

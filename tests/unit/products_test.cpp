@@ -17,7 +17,7 @@ class ProductsTest : public testing::CollectTest {
   // An invoice line row as the scans leave it; only its two numbers are read here.
   void AddLine(int16_t product, int16_t warehouse) {
     auto* row = static_cast<InvoiceLineRow*>(
-        CExportZOLT::AppendZeroRow(exporter->InvoiceLines, sizeof(InvoiceLineRow)));
+        exporter->AppendZeroRow(exporter->InvoiceLines, sizeof(InvoiceLineRow)));
     ASSERT_NE(row, nullptr);
     row->Product = product;
     row->Warehouse = warehouse;

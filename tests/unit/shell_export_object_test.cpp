@@ -35,10 +35,10 @@ class ExportObjectTest : public testing::HostTest {
       if (bytes[i] != 0) return false;
     return true;
   }
-  // Appends n counted rows of the given width.
-  static void Append(RecArray& rows, std::size_t width, int n) {
+  // Appends n counted rows of the given width, by the growth rule of the owner's collections.
+  static void Append(CExportZOLT* owner, RecArray& rows, std::size_t width, int n) {
     for (int i = 0; i < n; ++i) {
-      void* row = CExportZOLT::AppendZeroRow(rows, width);
+      void* row = owner->AppendZeroRow(rows, width);
       ASSERT_NE(row, nullptr) << "row " << i;
       ++rows.Count;
     }
@@ -93,27 +93,31 @@ TEST_F(ExportObjectTest, CollectionsGrowByFiftyRows) {
   StartHost();
   for (const GrowthCase& c : kGrowthCases) {
     SCOPED_TRACE(c.rows);
+    CExportZOLT* o = BuildInPlace(1);
     RecArray rows{nullptr, 0, 0};
     const int callsBefore = Stats().allocCalls;
-    Append(rows, sizeof(StockRow), c.rows);
+    Append(o, rows, sizeof(StockRow), c.rows);
     EXPECT_EQ(rows.Count, c.rows);
     EXPECT_EQ(rows.Capacity, c.capacity);
     EXPECT_EQ(Stats().allocCalls - callsBefore, c.reallocations);
     HostFree(rows.Rows);
+    o->~CExportZOLT();
   }
 }
 
 TEST_F(ExportObjectTest, AppendedRowIsZeroOverItsWholeWidth) {
   StartHost();
+  CExportZOLT* o = BuildInPlace(1);
   RecArray rows{nullptr, 0, 0};
-  Append(rows, sizeof(CustomerRow), 2);
+  Append(o, rows, sizeof(CustomerRow), 2);
   std::memset(rows.Rows, 0xFF, 2 * sizeof(CustomerRow));
   rows.Count = 1;
-  auto* row = static_cast<unsigned char*>(CExportZOLT::AppendZeroRow(rows, sizeof(CustomerRow)));
+  auto* row = static_cast<unsigned char*>(o->AppendZeroRow(rows, sizeof(CustomerRow)));
   ASSERT_EQ(row, static_cast<unsigned char*>(rows.Rows) + sizeof(CustomerRow));
   for (std::size_t i = 0; i < sizeof(CustomerRow); ++i) ASSERT_EQ(row[i], 0) << "byte " << i;
   EXPECT_EQ(static_cast<unsigned char*>(rows.Rows)[0], 0xFF) << "earlier rows untouched";
   HostFree(rows.Rows);
+  o->~CExportZOLT();
 }
 
 struct NoMemoryCase {
@@ -132,14 +136,16 @@ TEST_F(ExportObjectTest, AppendWithoutHostMemoryChangesNothing) {
     SCOPED_TRACE(c.name);
     setup.failAllocAt = c.failAllocAt;
     StartHost();
+    CExportZOLT* o = BuildInPlace(1);
     RecArray rows{nullptr, 0, 0};
-    Append(rows, sizeof(StockRow), c.rowsBefore);
+    Append(o, rows, sizeof(StockRow), c.rowsBefore);
     const RecArray before = rows;
-    EXPECT_EQ(CExportZOLT::AppendZeroRow(rows, sizeof(StockRow)), nullptr);
+    EXPECT_EQ(o->AppendZeroRow(rows, sizeof(StockRow)), nullptr);
     EXPECT_EQ(rows.Rows, before.Rows);
     EXPECT_EQ(rows.Count, before.Count);
     EXPECT_EQ(rows.Capacity, before.Capacity);
     if (rows.Rows) HostFree(rows.Rows);
+    o->~CExportZOLT();
   }
 }
 
@@ -155,11 +161,11 @@ TEST_F(ExportObjectTest, DestructionLeavesEverythingEmptyAndZero) {
     SCOPED_TRACE(throughSlot0 ? "virtual table slot 0" : "destructor");
     const int liveBefore = Stats().liveBlocks;
     CExportZOLT* o = BuildInPlace(1);
-    Append(o->InvoiceHeaders, sizeof(InvoiceHeaderRow), 3);
-    Append(o->InvoiceLines, sizeof(InvoiceLineRow), 51);
-    Append(o->Customers, sizeof(CustomerRow), 1);
-    Append(o->Stock, sizeof(StockRow), 50);
-    Append(o->Products, sizeof(ProductRow), 2);
+    Append(o, o->InvoiceHeaders, sizeof(InvoiceHeaderRow), 3);
+    Append(o, o->InvoiceLines, sizeof(InvoiceLineRow), 51);
+    Append(o, o->Customers, sizeof(CustomerRow), 1);
+    Append(o, o->Stock, sizeof(StockRow), 50);
+    Append(o, o->Products, sizeof(ProductRow), 2);
     std::memset(&o->Options, 0x5A, sizeof o->Options);
     EXPECT_EQ(Stats().liveBlocks, liveBefore + 5);
 
@@ -194,7 +200,7 @@ TEST_F(ExportObjectTest, ReleaseRowsOnEmptyCollectionsFreesNothing) {
 TEST_F(ExportObjectTest, SlotZeroWithFlagBitFreesTheObject) {
   StartHost();
   auto* o = new CExportZOLT(1);
-  Append(o->Stock, sizeof(StockRow), 1);
+  Append(o, o->Stock, sizeof(StockRow), 1);
   const int liveBefore = Stats().liveBlocks;
   using Destroy = void*(ZOLT_THISCALL*)(void*, uint32_t);
   reinterpret_cast<Destroy>(const_cast<void*>(o->Base.Vtable[0]))(o, 1);

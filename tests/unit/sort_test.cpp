@@ -22,7 +22,7 @@ class SortTest : public testing::CollectTest {
   }
   template <typename Row>
   Row& Append(RecArray& rows) {
-    auto* row = static_cast<Row*>(CExportZOLT::AppendZeroRow(rows, sizeof(Row)));
+    auto* row = static_cast<Row*>(exporter->AppendZeroRow(rows, sizeof(Row)));
     ++rows.Count;
     return *row;
   }

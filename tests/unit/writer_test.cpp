@@ -48,7 +48,7 @@ class WriterTest : public testing::HostTest {
 
   template <typename Row>
   Row* AddRow(RecArray& rows) {
-    auto* row = static_cast<Row*>(CExportZOLT::AppendZeroRow(rows, sizeof(Row)));
+    auto* row = static_cast<Row*>(exporter->AppendZeroRow(rows, sizeof(Row)));
     EXPECT_NE(row, nullptr);
     ++rows.Count;
     return row;
