@@ -97,25 +97,25 @@ bool ParseFault(const char* option, const char* text, bool needsCount, FileFault
                 std::string* error) {
   *fault = FileFault{};
   if (!text) return true;
-  std::string spec(text);
-  std::size_t colon = spec.rfind(':');
-  std::string name = colon == std::string::npos ? spec : spec.substr(0, colon);
+  std::string setting(text);
+  std::size_t colon = setting.rfind(':');
+  std::string name = colon == std::string::npos ? setting : setting.substr(0, colon);
   int32_t nth = 1;
   if (colon != std::string::npos) {
-    std::string count = spec.substr(colon + 1);
+    std::string count = setting.substr(colon + 1);
     char* end = nullptr;
     long n = count.empty() ? 0 : std::strtol(count.c_str(), &end, 10);
     if (count.empty() || *end != 0 || n < 1 || n > 1000000) {
-      *error = std::string(option) + ": '" + spec + "': N must be a whole number from 1";
+      *error = std::string(option) + ": '" + setting + "': N must be a whole number from 1";
       return false;
     }
     nth = static_cast<int32_t>(n);
   } else if (needsCount) {
-    *error = std::string(option) + ": '" + spec + "' must be NAME:N (the N-th write fails)";
+    *error = std::string(option) + ": '" + setting + "' must be NAME:N (the N-th write fails)";
     return false;
   }
   if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
-    *error = std::string(option) + ": '" + spec + "': NAME must be a file's base name";
+    *error = std::string(option) + ": '" + setting + "': NAME must be a file's base name";
     return false;
   }
   fault->baseName = Lower(name);

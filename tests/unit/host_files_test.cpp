@@ -152,17 +152,17 @@ TEST_F(HostFilesTest, MisuseStopsWithAClearMessage) {
 // ---- Fault injection -----------------------------------------------------------------------
 
 TEST_F(HostFilesTest, FailOpenNamesAFileCaseInsensitivelyAndItsFirstOrNthOpen) {
-  struct Case { const char* spec; bool opens[3]; } cases[] = {
+  struct Case { const char* setting; bool opens[3]; } cases[] = {
       {"exportzolt.DAT", {false, true, true}},
       {"ExportZOLT.dat:2", {true, false, true}},
       {"OTHER.DAT", {true, true, true}},
   };
   for (const Case& c : cases) {
-    setup.failOpen = c.spec;
+    setup.failOpen = c.setting;
     StartHost();
     for (int i = 0; i < 3; ++i) {
       HostStream* s = Open("ExportZOLT.dat", "wb");
-      EXPECT_EQ(s != nullptr, c.opens[i]) << c.spec << " open " << i + 1;
+      EXPECT_EQ(s != nullptr, c.opens[i]) << c.setting << " open " << i + 1;
       if (s) Torvel_HostFileClose(s);
     }
   }
