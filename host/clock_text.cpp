@@ -99,11 +99,8 @@ void WriteHostDate(char* out, int64_t days) {
   WriteEight(out, "%04d%02d%02d", y, m, d);
 }
 
-void Today(int* y, int* m, int* d) {
-  if (g_clock.fixedToday) {
-    *y = g_clock.year, *m = g_clock.month, *d = g_clock.day;
-    return;
-  }
+// The system clock's local time.
+std::tm LocalNow() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
 #if defined(_WIN32)
@@ -111,6 +108,15 @@ void Today(int* y, int* m, int* d) {
 #else
   localtime_r(&t, &local);
 #endif
+  return local;
+}
+
+void Today(int* y, int* m, int* d) {
+  if (g_clock.fixedToday) {
+    *y = g_clock.year, *m = g_clock.month, *d = g_clock.day;
+    return;
+  }
+  const std::tm local = LocalNow();
   *y = local.tm_year + 1900, *m = local.tm_mon + 1, *d = local.tm_mday;
 }
 
@@ -171,13 +177,7 @@ extern "C" void ZOLT_CDECL Torvel_HostTodayDate(char* buffer) {
 extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) {
   int h = g_clock.hour, mi = g_clock.minute, s = g_clock.second;
   if (!g_clock.fixedNow) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = LocalNow();
     h = local.tm_hour, mi = local.tm_min, s = local.tm_sec;
   }
   WriteEight(buffer, "%02d:%02d:%02d", h, mi, s);
