@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/host_api.h"
 #include "shell/module_state.h"
