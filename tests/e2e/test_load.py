@@ -15,9 +15,20 @@ NOTICE_TEXT = "Zainstalowano wtyczkę do programu:\nExport danych ZOLT"
 
 
 class Load:
-    def run_host(self, *args, **kwargs):
-        result = self.build.run(*args, **kwargs)
-        return result
+    # Every run exports into its own home folder: an interactive run types a relative output
+    # folder into the dialog, an automatic one finds it in the options file of an earlier run.
+    # (An empty output folder would make the export folder a rooted path.)
+    def run_host(self, *args, home=None, **kwargs):
+        home = home or zolt.temp_folder()
+        if "--auto" in args:
+            options = bytearray(1342)
+            options[18:18 + 4] = b"AUTO"
+            options[39:39 + 3] = b"out"
+            with open(os.path.join(home, "ExportZOLT.dat"), "wb") as f:
+                f.write(bytes(options))
+        else:
+            args = args + ("--path", "out")
+        return self.build.run(*args, home=home, **kwargs)
 
     def test_plugin_initialises_registers_runs_and_removes_its_command(self):
         r = self.run_host("--runs", "1")
