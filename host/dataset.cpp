@@ -199,6 +199,22 @@ void LayOutLineCommon(const PendingLine& p, Line& l) {
   l.Product = p.product;
 }
 
+// The header fields both document families have; the line link is the document's place in its
+// family, so that key 104 or 812 with it yields exactly its lines.
+template <typename Header, typename Family>
+void FillHeader(const Json& doc, const Path& path, Header& h, const Family& family) {
+  Text(doc, "number", path, h.DocumentNumber);
+  Date(doc, "date", path, h.IssueDate);
+  h.CustomerNumber1 = Int32(doc, "customer", path);
+  h.CustomerNumber2 = Int32(doc, "customer2", path);
+  Text(doc, "name", path, h.CustomerName);
+  Text(doc, "address", path, h.CustomerAddress);
+  Text(doc, "nip", path, h.CustomerNip);
+  Text(doc, "seller", path, h.Seller);
+  h.ValueMode = Boolean(doc, "value_mode", path) ? 1 : 0;
+  h.LineLink = int32_t(family.linesOfLink.size() + 1);
+}
+
 template <typename Family>
 void AddLines(Family& family, const std::vector<PendingLine>& pending) {
   LineRange range;
@@ -226,17 +242,8 @@ void AddDocument(HostData& data, const Json& doc, const Path& path,
 
   if (family == kFamily103) {
     auto& h = data.family103.headers.Append();
-    Text(doc, "number", path, h.DocumentNumber);
+    FillHeader(doc, path, h, data.family103);
     Text(doc, "number2", path, h.DocumentNumber2);
-    Date(doc, "date", path, h.IssueDate);
-    h.CustomerNumber1 = Int32(doc, "customer", path);
-    h.CustomerNumber2 = Int32(doc, "customer2", path);
-    Text(doc, "name", path, h.CustomerName);
-    Text(doc, "address", path, h.CustomerAddress);
-    Text(doc, "nip", path, h.CustomerNip);
-    Text(doc, "seller", path, h.Seller);
-    h.ValueMode = Boolean(doc, "value_mode", path) ? 1 : 0;
-    h.LineLink = int32_t(data.family103.linesOfLink.size() + 1);
     AddLines(data.family103, pending);
     return;
   }
@@ -250,16 +257,7 @@ void AddDocument(HostData& data, const Json& doc, const Path& path,
     if (pending[i].hasPairing) Fail(linePath.Of("pairing"), "only family 103 lines have one");
   }
   auto& h = data.family811.headers.Append();
-  Text(doc, "number", path, h.DocumentNumber);
-  Date(doc, "date", path, h.IssueDate);
-  h.CustomerNumber1 = Int32(doc, "customer", path);
-  h.CustomerNumber2 = Int32(doc, "customer2", path);
-  Text(doc, "name", path, h.CustomerName);
-  Text(doc, "address", path, h.CustomerAddress);
-  Text(doc, "nip", path, h.CustomerNip);
-  Text(doc, "seller", path, h.Seller);
-  h.ValueMode = Boolean(doc, "value_mode", path) ? 1 : 0;
-  h.LineLink = int32_t(data.family811.linesOfLink.size() + 1);
+  FillHeader(doc, path, h, data.family811);
   AddLines(data.family811, pending);
 }
 

@@ -45,25 +45,27 @@ enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 
 
 bool g_quiet = false;
 
-void Progress(const char* format, ...) {
-  if (g_quiet) return;
+// One line of zolt-host's own on standard error, after what a user would see so far.
+void SayV(const char* format, va_list args) {
   std::fflush(stdout);
   std::fputs("zolt-host: ", stderr);
-  va_list args;
-  va_start(args, format);
   std::vfprintf(stderr, format, args);
-  va_end(args);
   std::fputc('\n', stderr);
 }
 
-int Fail(int code, const char* format, ...) {
-  std::fflush(stdout);
-  std::fputs("zolt-host: ", stderr);
+void Progress(const char* format, ...) {
+  if (g_quiet) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  SayV(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
+}
+
+int Fail(int code, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  SayV(format, args);
+  va_end(args);
   return code;
 }
 
