@@ -3,12 +3,11 @@
 
 #include "export/export_object.h"
 #include "platform/platform.h"
+#include "shell/first_call_binders.h"
 #include "shell/host_calls.h"
 #include "shell/module_state.h"
 
 namespace zolt {
-
-void* HostImportTable[kImportSlotCount];
 
 uint32_t MissingOrdinalCount = 0;
 uint16_t MissingOrdinals[kMissingOrdinalsKept];
@@ -43,7 +42,7 @@ void BindAllHostServices() {
 void ResetBindingRecord() {
   MissingOrdinalCount = 0;
   std::memset(MissingOrdinals, 0, sizeof MissingOrdinals);
-  std::memset(HostImportTable, 0, sizeof HostImportTable);
+  for (int slot = 0; slot < kImportSlotCount; ++slot) HostImportTable[slot] = kFirstCallBinders[slot];
 }
 
 }  // namespace zolt

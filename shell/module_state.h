@@ -42,7 +42,8 @@ void* BindHostService(uintptr_t ordinalOrName, int slot);
 // The load-time pass over all slots, in slot order.
 void BindAllHostServices();
 
-// Forgets what an earlier binding pass recorded (the tests bind more than once per process).
+// Forgets what an earlier binding pass recorded and puts every slot back to its first-call
+// binder, as at load (the tests bind more than once per process).
 void ResetBindingRecord();
 
 // The four entry points.
