@@ -344,20 +344,12 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
     if (!StoreBytes(s, text ? text : "(null)", length)) return -1;
     return static_cast<int32_t>(length);
   }
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   std::string text;
-  if (n > 0) {
-    text.resize(std::size_t(n) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(std::size_t(n));
-  }
-  va_end(again);
-  if (n < 0) return -1;
+  const bool formatted = torvel::FormatToString(format, args, &text);
+  va_end(args);
+  if (!formatted) return -1;
   if (!StoreBytes(s, text.data(), text.size())) return -1;
-  return n;
+  return static_cast<int32_t>(text.size());
 }
 
 // A close that fails still ends the stream (as fclose does); only the result tells.

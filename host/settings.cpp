@@ -134,17 +134,8 @@ int16_t Read(const std::string& section, const std::string& key, const char* for
 
 int16_t Write(const std::string& section, const std::string& key, const char* format,
               va_list args) {
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, format, args);
   std::string value;
-  if (length > 0) {
-    std::vector<char> buffer(std::size_t(length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, again);
-    value.assign(buffer.data(), std::size_t(length));
-  }
-  va_end(again);
-  if (length < 0 || !Storable(value, false)) return kFailed;
+  if (!torvel::FormatToString(format, args, &value) || !Storable(value, false)) return kFailed;
 
   std::vector<std::string> lines = ReadLines();
   Position at = Find(lines, section, key);

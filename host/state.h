@@ -3,6 +3,7 @@
 // own file; TorvelConfigure (core.cpp) resets and sets up every part through these functions.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ void FinishUserOutput();
 
 // ---- Settings store (settings.cpp) ----------------------------------------------------------
 void ConfigureSettings(const TorvelSetup& setup);
+
+// ---- Formatted text (format_text.cpp) --------------------------------------------------------
+// Applies format to args (which stay usable) into *out; false on a formatting error (then *out
+// is empty).
+bool FormatToString(const char* format, va_list args, std::string* out);
 
 // ---- Core (core.cpp) ------------------------------------------------------------------------
 // Stops the process with a clear message: a service was called that must not be, or that the

@@ -133,17 +133,9 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostAlertF(int32_t box, const char* title, 
   if (!format) torvel::ServiceFault(35802, "alert without a format");
   va_list args;
   va_start(args, help);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   std::string text;
-  if (length > 0) {
-    std::vector<char> buffer(std::size_t(length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, again);
-    text.assign(buffer.data(), std::size_t(length));
-  }
-  va_end(again);
+  torvel::FormatToString(format, args, &text);  // a format that fails shows an empty text
+  va_end(args);
   torvel::RecordUserEvent("alert", {torvel::NumberField("box", box),
                                     torvel::TextField("title", OrEmpty(title)),
                                     torvel::NumberField("style", style),
