@@ -71,10 +71,15 @@ int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
 }
 
 int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
-  auto* row = static_cast<CustomerRow*>(AppendZeroRow(Customers, sizeof(CustomerRow)));
-  if (!row) return 1;
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
+  // One row per customer number: a later document's row replaces the earlier one, as the sort
+  // would keep it.
+  bool added = false;
+  auto* row = static_cast<CustomerRow*>(DistinctZeroRow(
+      Customers, sizeof(CustomerRow), CustomerIndex, static_cast<uint32_t>(h.customerNumber),
+      &added));
+  if (!row) return 1;
 
   *HostCustomerKey() = h.customerNumber;
   // A customer the host does not know reads as empty, so the document's own texts are used.
@@ -109,7 +114,7 @@ int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
   HostTextFix(row->Address);
   HostTextFix(row->City);
   HostTextFix(row->Nip);
-  ++Customers.Count;
+  if (added) ++Customers.Count;
   return 0;
 }
 

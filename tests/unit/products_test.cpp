@@ -87,10 +87,12 @@ TEST_F(ProductsTest, NoInvoiceLinesGiveNoRows) {
 
 TEST_F(ProductsTest, AFailedAppendStopsTheCollectionAndKeepsTheRowsSoFar) {
   struct Case {
-    int failAt;  // allocation calls: 1 the invoice lines, then 2 stock and 3 products
+    // allocation calls: 1 and 2 the invoice lines (segment, segment table), then 3 the product
+    // index, 4 and 5 the stock rows, 6 and 7 the product rows
+    int failAt;
     int32_t stock, products;
   };
-  const Case cases[] = {{2, 0, 0}, {3, 1, 0}};
+  const Case cases[] = {{3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 1, 0}, {7, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failAt);
     setup.failAllocAt = c.failAt;

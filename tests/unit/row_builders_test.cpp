@@ -108,9 +108,10 @@ TEST_F(RowBuildersTest, AnUnknownFamilyAddsNoRow) {
 }
 
 TEST_F(RowBuildersTest, AnAllocationFailureDropsJustThatRow) {
-  // Allocations of the run: header rows (1), customer rows (2), line rows (3), then line rows
-  // again at the next line because the failed one left the collection without room.
-  setup.failAllocAt = 3;
+  // Allocations of the run: header rows (1, its segment table 2), the customer index (3),
+  // customer rows (4, 5), line rows (6, 7), then line rows again at the next line because the
+  // failed one left the collection without room.
+  setup.failAllocAt = 6;
   StartWithData(R"({"documents": [{"family": 811, "number": "FS 1", "date": "2024-03-04",
       "lines": [{"product": 1, "quantity": 1}, {"product": 2, "quantity": 1},
                 {"product": 3, "quantity": 1}]}]})");
