@@ -1,6 +1,7 @@
 // Products and stock: one stock row and one product row per invoice line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace zolt {
 namespace {
 
 using testing::Mz;
+using Strings = std::vector<std::string>;
 
 class ProductsTest : public testing::CollectTest {
  protected:
@@ -67,6 +69,34 @@ TEST_F(ProductsTest, RowsComeFromTheProductInTheLinesWarehouse) {
   // The keys are left at the last line's numbers.
   EXPECT_EQ(*HostProductKey(), 99);
   EXPECT_EQ(*HostWarehouseKey(), 1);
+}
+
+TEST_F(ProductsTest, EachProductInEachWarehouseGivesOneRowInTheOrderFirstSold) {
+  StartWithFixture("products.json");
+  for (int16_t product : {24, 23, 24, 99, 24}) AddLine(product, 1);
+  AddLine(23, 2);
+  ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+  const Strings ids{"001000024", "001000023", "001000099", "002000023"};
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, ProductId), ids);
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Products, ProductRow, ProductId), ids);
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, Stock),
+            (Strings{"1.250", "-1.500", "0.0", "0.000"}));
+}
+
+TEST_F(ProductsTest, ManyDistinctProductsKeepTheirRowsAsTheIndexGrows) {
+  StartWithData("{}");
+  // Unknown products; each of 3000 sold twice, in two passes.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int16_t p = 1; p <= 3000; ++p) AddLine(p, int16_t(p % 7));
+  ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+  ASSERT_EQ(exporter->Stock.Count, 3000);
+  ASSERT_EQ(exporter->Products.Count, 3000);
+  for (int32_t i = 0; i < 3000; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%03d%06d", (i + 1) % 7, i + 1);
+    ASSERT_STREQ(RowAt<StockRow>(exporter->Stock, i).ProductId, id);
+    ASSERT_STREQ(RowAt<ProductRow>(exporter->Products, i).ProductId, id);
+  }
 }
 
 TEST_F(ProductsTest, AFullNameLosesItsLastCharacterWhenAQuoteIsDoubled) {
