@@ -38,11 +38,11 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     std::memcpy(stock->StockDate, stockDate, sizeof stockDate);
     FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
     if (known) {
-      HostCopyText(stock->Unit, record->Unit, 50);
+      CopyText(stock->Unit, record->Unit, 50);
       FormatThousandths(stock->Stock, record->Stock);
     } else {
-      HostCopyText(stock->Unit, kUnknownProduct.c_str(), 50);
-      HostCopyText(stock->Stock, kUnknownStock, 20);
+      CopyText(stock->Unit, kUnknownProduct.c_str(), 50);
+      CopyText(stock->Stock, kUnknownStock, 20);
     }
     stock->Product = line.Product;
     stock->Warehouse = line.Warehouse;
@@ -51,9 +51,9 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     auto* product = static_cast<ProductRow*>(
         DistinctZeroRow(Products, sizeof(ProductRow), ProductIndex, key, &added));
     if (!product) return 1;
-    HostCopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
+    CopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
     std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
-    HostCopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
+    CopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
     product->Product = line.Product;
     product->Warehouse = line.Warehouse;
     QuoteForCsv(product->Name, sizeof product->Name);

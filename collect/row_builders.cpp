@@ -61,11 +61,11 @@ int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
 
-  HostCopyText(row->DocumentNumber, h.documentNumber, 50);
+  CopyText(row->DocumentNumber, h.documentNumber, 50);
   FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
   FormatExportDate(row->IssueDate, h.issueDate);
-  if (h.documentNumber2) HostCopyText(row->DocumentNumber2, h.documentNumber2, 50);
-  HostCopyText(row->Seller, h.seller, 50);
+  if (h.documentNumber2) CopyText(row->DocumentNumber2, h.documentNumber2, 50);
+  CopyText(row->Seller, h.seller, 50);
   ++InvoiceHeaders.Count;
   return 0;
 }
@@ -86,22 +86,22 @@ int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
   if (HostReadCustomer(-1) == 0) std::memset(CustomersRecord, 0, sizeof(zolt::CustomerRecord));
   const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(CustomersRecord);
 
-  HostCopyText(row->Name, customer->Name, Chars(row->Name));
-  if (row->Name[0] == 0) HostCopyText(row->Name, h.name, Chars(row->Name));
+  CopyText(row->Name, customer->Name, Chars(row->Name));
+  if (row->Name[0] == 0) CopyText(row->Name, h.name, Chars(row->Name));
 
   FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
 
-  HostCopyText(row->Address, customer->Address, Chars(row->Address));
-  if (row->Address[0] == 0) HostCopyText(row->Address, h.address, Chars(row->Address));
+  CopyText(row->Address, customer->Address, Chars(row->Address));
+  if (row->Address[0] == 0) CopyText(row->Address, h.address, Chars(row->Address));
 
   char street[kStreetWorkSize];
   SplitAddress(row->Address, street, row->PostalCode, row->City);
   std::memset(row->Address, 0, sizeof row->Address);
-  HostCopyText(row->Address, street, Chars(row->Address));
+  CopyText(row->Address, street, Chars(row->Address));
 
   char nip[kNipWorkSize];
-  HostCopyText(nip, customer->Nip, kNipWorkSize - 1);
-  if (nip[0] == 0) HostCopyText(nip, h.nip, kNipWorkSize - 1);
+  CopyText(nip, customer->Nip, kNipWorkSize - 1);
+  if (nip[0] == 0) CopyText(nip, h.nip, kNipWorkSize - 1);
 
   row->CustomerNumber = h.customerNumber;
   StripHyphens(row->Nip, nip, sizeof row->Nip);
@@ -124,10 +124,10 @@ int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Re
   if (!row) return 1;
 
   FormatPadded(row->LineNumber, sizeof row->LineNumber, lineNumber, 4);
-  HostCopyText(row->DocumentNumber, header->DocumentNumber, 50);
+  CopyText(row->DocumentNumber, header->DocumentNumber, 50);
   FormatProductId(row->ProductId, sizeof row->ProductId, line->Warehouse, line->Product);
   FormatThousandths(row->Quantity, line->Quantity);
-  HostCopyText(row->Unit, line->Unit, 50);
+  CopyText(row->Unit, line->Unit, 50);
   const double value = (header->ValueMode & 1) ? line->Value1 : line->Value2;
   FormatDecimal(row->Value, value / 10000.0, 2);
   row->Product = line->Product;
@@ -140,11 +140,11 @@ int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
   auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
   if (!row) return 1;
 
-  HostCopyText(row->LineNumber, slot->LineNumber, 20);
-  HostCopyText(row->DocumentNumber, slot->DocumentNumber, 50);
-  HostCopyText(row->ProductId, slot->ProductId, 50);
+  CopyText(row->LineNumber, slot->LineNumber, 20);
+  CopyText(row->DocumentNumber, slot->DocumentNumber, 50);
+  CopyText(row->ProductId, slot->ProductId, 50);
   FormatThousandths(row->Quantity, slot->Quantity);
-  HostCopyText(row->Unit, slot->Unit, 50);
+  CopyText(row->Unit, slot->Unit, 50);
   FormatDecimal(row->Value, slot->Value / 10000.0, 2);
   row->Product = slot->Product;
   row->Warehouse = slot->Warehouse;

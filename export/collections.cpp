@@ -19,8 +19,12 @@ static_assert(sizeof(KeySlot) == 8, "");
 constexpr int32_t kFirstSlotCount = 1024;
 
 uint32_t SlotOf(uint32_t key, int32_t slotCount) {
-  // Fibonacci hashing: the product and warehouse numbers sit in the two halves of the key.
-  return (key * 0x9E3779B1u) & static_cast<uint32_t>(slotCount - 1);
+  // The product and warehouse numbers sit in the two halves of the key: mixed so that the low
+  // bits, which pick the slot, depend on both.
+  key ^= key >> 16;
+  key *= 0x45D9F3Bu;
+  key ^= key >> 16;
+  return key & static_cast<uint32_t>(slotCount - 1);
 }
 
 KeySlot* Find(const KeyIndex& index, uint32_t key) {
