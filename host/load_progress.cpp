@@ -1,0 +1,68 @@
+// The progress line of a data set load (see load_progress.h).
+#include "host/load_progress.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace torvel {
+namespace {
+
+bool StandardErrorIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// A redraw at most this often: enough to see it move, cheap on a fast load.
+constexpr std::chrono::milliseconds kRedrawEvery{100};
+
+double Megabytes(uint64_t bytes) { return double(bytes) / 1e6; }
+
+}  // namespace
+
+LoadProgress::LoadProgress(const std::string& name, uint64_t size)
+    : shown_(StandardErrorIsTerminal()), name_(name), size_(size) {
+  if (shown_) Draw(0);
+}
+
+LoadProgress::~LoadProgress() {
+  if (!shown_ || drawnLength_ == 0) return;
+  std::fprintf(stderr, "\r%*s\r", int(drawnLength_), "");
+  std::fflush(stderr);
+}
+
+void LoadProgress::Update(uint64_t bytesRead) {
+  if (!shown_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastDraw_ < kRedrawEvery) return;
+  Draw(bytesRead);
+}
+
+void LoadProgress::Draw(uint64_t bytesRead) {
+  lastDraw_ = std::chrono::steady_clock::now();
+  char line[512];
+  int length = 0;
+  if (size_ > 0)
+    length = std::snprintf(line, sizeof line, "loading %s: %.1f of %.1f MB (%d %%)", name_.c_str(),
+                           Megabytes(bytesRead), Megabytes(size_),
+                           int(bytesRead * 100 / size_));
+  else
+    length = std::snprintf(line, sizeof line, "loading %s: %.1f MB", name_.c_str(),
+                           Megabytes(bytesRead));
+  if (length < 0) return;
+  const std::size_t drawn = std::size_t(length) < sizeof line ? std::size_t(length) : sizeof line - 1;
+  // Pads over a longer line drawn before, so no stale characters stay at its end.
+  std::fprintf(stderr, "\r%s%*s", line,
+               drawn < drawnLength_ ? int(drawnLength_ - drawn) : 0, "");
+  std::fflush(stderr);
+  if (drawn > drawnLength_) drawnLength_ = drawn;
+}
+
+}  // namespace torvel
