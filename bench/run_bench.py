@@ -256,6 +256,64 @@ def exponents(results):
     return out
 
 
+# ---- Scale runs: one export of a large data set, natively or under wine -------------------------
+
+INCOMPLETE = "niekompletny"
+
+
+def scale_run(args, lines, wine):
+    """One export of `lines` invoice lines with the native build or, under wine, the Windows
+    build: the time of the whole zolt-host process (loading included), its peak resident size,
+    whether the user was told that the export is incomplete, and whether each file holds the
+    rows the summary counts."""
+    data, meta = dataset(args.work, lines, args.seed)
+    home = os.path.join(args.work, "scale-%s-%d" % ("wine" if wine else "native", lines))
+    fresh_home(home)
+    if wine:
+        def win(path):
+            return "Z:" + os.path.abspath(path).replace("/", "\\")
+        build = os.path.abspath(args.wine_build)
+        command = ["wine", os.path.join(build, "zolt-host.exe")] + host_command(
+            build, win(data), meta, win(home), 1)[1:]
+    else:
+        command = host_command(args.build, data, meta, home, 1, ["--time-command"])
+    log("scale run: %d lines, %s" % (meta["lines"], "wine" if wine else "native"))
+    env = dict(os.environ, WINEDEBUG="-all")
+    start = time.perf_counter()
+    proc = subprocess.run(command, cwd=home, capture_output=True, env=env)
+    seconds = time.perf_counter() - start
+    out = (proc.stdout + proc.stderr).decode("utf-8", "replace")
+    told = INCOMPLETE in out
+    for root, _, names in os.walk(home):
+        for name in names:
+            if name.lower().endswith(".log") or "log" in name.lower():
+                with open(os.path.join(root, name), "rb") as f:
+                    text = f.read()
+                told = told or INCOMPLETE.encode() in text or b"niekompletny" in text
+    folder = export_folder(home, meta)
+    rows = {}
+    for name in sqlite_peer.FILES:
+        path = os.path.join(folder, name)
+        rows[name] = count_lines(folder, name) if os.path.exists(path) else None
+    summary = {}
+    for m in re.finditer(r"([A-Z_]+\.TXT)\s+(\d+) pozycj", out):
+        summary[m.group(1)] = int(m.group(2))
+    timing = [m.groups() for m in TIMING.finditer(out)]
+    result = {"lines": meta["lines"], "documents": meta["documents"],
+              "kind": "wine (Windows build)" if wine else "native", "exit": proc.returncode,
+              "process_s": seconds, "incomplete_notice": told, "rows": rows,
+              "summary": summary, "files_match_summary": bool(summary) and all(
+                  rows.get(k) == v for k, v in summary.items()),
+              "command_s": float(timing[0][1]) if timing else None,
+              "command_peak_kib": int(timing[0][4]) - int(timing[0][3]) if timing else None}
+    log("scale run: %d lines %s: exit %d, %.1f s, incomplete notice: %s, files match the "
+        "summary: %s" % (meta["lines"], result["kind"], proc.returncode, seconds, told,
+                         result["files_match_summary"]))
+    if proc.returncode != 0:
+        log(out[-2000:])
+    return result
+
+
 # ---- The document ----------------------------------------------------------------------------
 
 def svg_plot(results):
@@ -372,6 +430,14 @@ def main(argv=None):
                         help="handler calls per size (default 5, 3 or 2 by size)")
     parser.add_argument("--peer-runs", type=int, default=3)
     parser.add_argument("--floor-repeats", type=int, default=7)
+    parser.add_argument("--scale-native", type=int, default=0, metavar="LINES",
+                        help="instead of the size runs: one export of this many lines natively "
+                             "(3000000 for the scale target)")
+    parser.add_argument("--scale-wine", type=int, default=0, metavar="LINES",
+                        help="instead of the size runs: one export of this many lines with the "
+                             "Windows build under wine (2000000 for the scale target)")
+    parser.add_argument("--wine-build", default=os.path.join(ROOT, "build", "win"),
+                        help="the Windows build folder for --scale-wine")
     parser.add_argument("--write-doc", action="store_true",
                         help="write the results into docs/performance.md and the plot")
     args = parser.parse_args(argv)
@@ -381,6 +447,19 @@ def main(argv=None):
     for tool in ("zolt-host", os.path.join("bench", "io_floor")):
         if not os.path.exists(os.path.join(args.build, tool)):
             parser.error("%s is not built in %s" % (tool, args.build))
+    if args.scale_native or args.scale_wine:
+        scale = []
+        if args.scale_native:
+            scale.append(scale_run(args, args.scale_native, False))
+        if args.scale_wine:
+            scale.append(scale_run(args, args.scale_wine, True))
+        path = os.path.join(args.work, "scale.json")
+        with open(path, "w") as f:
+            json.dump({"date": datetime.date.today().isoformat(), "machine": machine(),
+                       "runs": scale}, f, indent=1)
+        log("results in %s" % path)
+        return 0 if all(r["exit"] == 0 and not r["incomplete_notice"]
+                        and r["files_match_summary"] for r in scale) else 1
     sizes = [int(s) for s in args.sizes.split(",")]
     results = [bench_size(args, n) for n in sizes]
     cache = os.path.join(args.build, "CMakeCache.txt")

@@ -102,10 +102,12 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
 }
 
 void CopyText(char* destination, const char* source, int32_t maximum) {
-  int32_t i = 0;
-  if (source)
-    for (; i < maximum && source[i] != 0; ++i) destination[i] = source[i];
-  destination[i < 0 ? 0 : i] = 0;
+  std::size_t n = 0;
+  if (source && maximum > 0) {
+    n = strnlen(source, static_cast<std::size_t>(maximum));
+    std::memcpy(destination, source, n);
+  }
+  destination[n] = 0;
 }
 
 namespace {
@@ -113,12 +115,25 @@ namespace {
 // Writes the decimal digits of magnitude, at least minDigits of them, into out (no terminator);
 // returns the number written. 32-bit arithmetic: a 64-bit division is a library call on i686.
 std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
+  // Two digits at a time from a table of the pairs 00..99.
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char reversed[24];
   std::size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    reversed[n++] = kPairs[2 * pair + 1];
+    reversed[n++] = kPairs[2 * pair];
+  }
+  if (magnitude >= 10) {
+    reversed[n++] = kPairs[2 * magnitude + 1];
+    reversed[n++] = kPairs[2 * magnitude];
+  } else {
+    reversed[n++] = static_cast<char>('0' + magnitude);
+  }
   while (n < static_cast<std::size_t>(minDigits) && n < sizeof reversed) reversed[n++] = '0';
   for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
   return n;
