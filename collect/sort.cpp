@@ -4,7 +4,7 @@
 // run of neighbours with equal numbers the last one stays: with the stable sort that is the last
 // in collection order. Rows whose key is empty (cleared rows) are left behind the count.
 //
-// The positions need two 32-bit numbers per row. A run borrows the block of the collection's key
+// The positions need two 32-bit numbers and a byte (the key's length) per row. A run borrows the block of the collection's key
 // index, which the collection no longer needs and which always has that room; otherwise the host
 // gives a block, and without one a stable insertion sort in place does the work.
 #include "collect/sort.h"
@@ -65,17 +65,19 @@ class Sorter {
   char* Row(int32_t i) const { return RowAt(rows_, i, kind_.width); }
   const char* Key(int32_t i) const { return Row(i) + kind_.keyOffset; }
 
-  // The radix sort; order and spare hold Count numbers each.
-  void ByPositions(int32_t* order, int32_t* spare) {
+  // The radix sort; order and spare hold Count numbers each, lengths Count bytes.
+  void ByPositions(int32_t* order, int32_t* spare, uint8_t* lengths) {
     const int32_t n = rows_.Count;
     int32_t m = 0;
     std::size_t longest = 0;
     for (int32_t p = 0; p < n; ++p) {
       const std::size_t length = strnlen(Key(p), kind_.keySize);
+      lengths[p] = static_cast<uint8_t>(length);
       if (length == 0) continue;
       order[m++] = p;
       if (length > longest) longest = length;
     }
+    lengths_ = lengths;
     // Least significant byte first; a key that has ended has the byte 0 there, so a shorter key
     // sorts before every longer key it begins, as in byte order.
     for (std::size_t d = longest; d-- > 0;) {
@@ -137,17 +139,17 @@ class Sorter {
 
  private:
   unsigned ByteAt(int32_t position, std::size_t d) const {
-    const char* key = Key(position);
-    return strnlen(key, d + 1) > d ? static_cast<unsigned char>(key[d]) : 0u;
+    return d < lengths_[position] ? static_cast<unsigned char>(Key(position)[d]) : 0u;
   }
 
   RecArray& rows_;
   const RowKind& kind_;
+  const uint8_t* lengths_ = nullptr;
 };
 
 void SortAndThin(RecArray& rows, const RowKind& kind, const KeyIndex& index) {
   if (rows.Count <= 0) return;
-  const std::size_t need = 2 * std::size_t(rows.Count) * sizeof(int32_t);
+  const std::size_t need = std::size_t(rows.Count) * (2 * sizeof(int32_t) + 1);
   void* block = nullptr;
   bool borrowed = false;
   if (index.Slots && std::size_t(index.SlotCount) * 8 >= need) {
@@ -162,7 +164,8 @@ void SortAndThin(RecArray& rows, const RowKind& kind, const KeyIndex& index) {
     return;
   }
   auto* order = static_cast<int32_t*>(block);
-  sorter.ByPositions(order, order + rows.Count);
+  sorter.ByPositions(order, order + rows.Count,
+                     reinterpret_cast<uint8_t*>(order + 2 * std::size_t(rows.Count)));
   if (!borrowed) HostFree(block);
 }
 
