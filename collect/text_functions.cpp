@@ -164,6 +164,14 @@ void FormatPadded(char* out, std::size_t size, int32_t value, int width) {
 
 void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
   if (size == 0) return;
+  // Numbers within their widths (all the filters let through) are exactly nine digits.
+  if (size > 9 && uint32_t(warehouse) <= 999 && uint32_t(product) <= 999999) {
+    uint32_t w = uint32_t(warehouse), p = uint32_t(product);
+    for (int i = 8; i >= 3; --i, p /= 10) out[i] = static_cast<char>('0' + p % 10);
+    for (int i = 2; i >= 0; --i, w /= 10) out[i] = static_cast<char>('0' + w % 10);
+    out[9] = 0;
+    return;
+  }
   std::size_t at = 0;
   PutPadded(out, size, at, warehouse, 3);
   PutPadded(out, size, at, product, 6);
