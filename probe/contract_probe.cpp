@@ -279,16 +279,19 @@ __declspec(dllexport) void __cdecl ProbeInspectDialog(void* object) {
   WDialogBase* dialog = static_cast<WDialogBase*>(object);
   for (const HostMethod& m : kHostMethods) {
     // The table entry must be the host's own method, and calling it through the table must
-    // reach it with this object.
+    // reach it with this object. An entry that is not the host's method is not called.
     void* const* table = *reinterpret_cast<void* const* const*>(object);
     void* hostMethod = Ordinal(g_probe.torvel, m.ordinal);
-    void* result = (dialog->*m.method)();
     char call[96];
     wsprintfA(call, "entry %d (host method %u) on the dialog object", m.entry, m.ordinal);
-    Report(call, result == object ? "the object" : "another pointer",
-           result == object && table[m.entry] == hostMethod,
-           table[m.entry] != hostMethod ? "the table entry is not the host's method"
-                                        : "the method did not see the object");
+    if (!hostMethod || table[m.entry] != hostMethod) {
+      Report(call, "not called", false, hostMethod ? "the table entry is not the host's method"
+                                                   : "the host does not export the method");
+      continue;
+    }
+    void* result = (dialog->*m.method)();
+    Report(call, result == object ? "the object" : "another pointer", result == object,
+           "the method did not see the object");
   }
 
   const unsigned char* bytes = static_cast<const unsigned char*>(object);

@@ -4,6 +4,7 @@ the probe's own declarations. The export and the transcript of host calls must b
 without the probe, and the probe's log must show every call with the result the contract gives.
 Windows build only (skipped without ZOLT_WINE_BUILD)."""
 
+import json
 import os
 import re
 import unittest
@@ -97,6 +98,21 @@ class ContractProbe(unittest.TestCase):
         self.assertTrue(calls and all(calls))
         self.assertEqual([m.group(3) for m in calls], ["ok"] * len(calls))
         self.assertEqual(sum(1 for m in calls if m.group(1).startswith("entry 1 ")), 3)
+
+    def test_refusal_through_the_probe(self):
+        # A host the plug-in cannot use (it lacks service 20958): 30001 refuses, 30008(1) explains.
+        with open(test_export.SAMPLE, encoding="utf-8") as f:
+            data = json.load(f)
+        data.setdefault("host", {})["missing_ordinals"] = [20958]
+        probed, output, calls = probe_run(data=data)
+        self.assertEqual(probed.code, 3, probed)
+        self.assertTrue(calls and all(calls))
+        self.assertEqual([(m.group(1), m.group(2), m.group(3)) for m in calls[2:]], [
+            ('entry 30001(callback, name buffer) name "Export danych ZOLT"', "-1", "ok"),
+            ("entry 30008(1)", "0", "ok"),
+        ])
+        self.assertEqual([e["title"] for e in probed.events("alert")], ["STOP!!!"])
+        self.assertFalse(os.path.exists(output))
 
     def test_missing_probe_library_is_a_load_failure(self):
         missing = os.path.join(zolt.temp_folder(), "NoProbe.dll")
