@@ -204,11 +204,13 @@ def bench_size(args, lines):
     timing = time_export(args.build, data, meta, home, runs)
     ours = export_folder(home, meta)
     rows = {name: count_lines(ours, name) for name in sqlite_peer.FILES}
-    # The five collections as the run built them: one header and one customer row per exported
-    # document, one invoice line, stock and product row per invoice line (before de-duplication).
-    collection_bytes = (rows["FAKT_NAG.TXT"] * (ROW_BYTES["InvoiceHeaders"] + ROW_BYTES["Customers"])
-                        + rows["FAKT_POZ.TXT"] * (ROW_BYTES["InvoiceLines"] + ROW_BYTES["Stock"]
-                                                  + ROW_BYTES["Products"]))
+    # The five collections as the run built them: one header row per exported document, one
+    # invoice line row per line written, and the distinct customer, stock and product rows.
+    collection_bytes = (rows["FAKT_NAG.TXT"] * ROW_BYTES["InvoiceHeaders"]
+                        + rows["ODBIORCY.TXT"] * ROW_BYTES["Customers"]
+                        + rows["FAKT_POZ.TXT"] * ROW_BYTES["InvoiceLines"]
+                        + rows["STANY.TXT"] * ROW_BYTES["Stock"]
+                        + rows["PRODUKTY.TXT"] * ROW_BYTES["Products"])
     floor_dir = os.path.join(args.work, "floor-%d" % lines)
     os.makedirs(floor_dir, exist_ok=True)
     floor_out = subprocess.run([os.path.join(args.build, "bench", "io_floor"), ours, floor_dir,
@@ -241,6 +243,7 @@ def bench_size(args, lines):
         run_kib = timing["peak_kib"] - timing["rss_before_kib"]
         result["run_peak_bytes"] = run_kib * 1024
         result["run_peak_over_collections"] = run_kib * 1024 / collection_bytes
+        result["run_peak_per_line"] = run_kib * 1024 / meta["lines"]
     log("%d lines: %.3f s (%.0f lines/s), floor x%.1f, peer %.3f s (x%.2f), same rows: %s"
         % (meta["lines"], ours_s, result["lines_per_s"], result["io_floor_ratio"],
            result["peer_s"], result["peer_ratio"], not problems))
@@ -376,16 +379,17 @@ def results_markdown(report):
              % (report["date"], m.get("cpu", "?"), m["nproc"], m.get("memory_gib", "?"),
                 m["kernel"], m["sqlite3"], report["build_type"], report["filesystem"]), "",
              "| invoice lines | documents | rows written (FAKT_POZ) | export time | lines/s "
-             "| run peak memory | collections | peak / collections | I/O floor | export / floor "
-             "| sqlite3 peer | peer / export | peer rows same |",
-             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|"]
+             "| run peak memory | per invoice line | collections | peak / collections | I/O floor "
+             "| export / floor | sqlite3 peer | peer / export | peer rows same |",
+             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|"]
     for r in report["results"]:
         peak = r.get("run_peak_bytes")
-        lines.append("| {:,} | {:,} | {:,} | {:.3f} s | {:,.0f} | {} | {:.1f} MB | {} | {:.4f} s "
-                     "| {:.1f} | {:.3f} s | {:.2f} | {} |".format(
+        lines.append("| {:,} | {:,} | {:,} | {:.3f} s | {:,.0f} | {} | {} | {:.1f} MB | {} "
+                     "| {:.4f} s | {:.1f} | {:.3f} s | {:.2f} | {} |".format(
                          r["lines"], r["documents"], r["rows"]["FAKT_POZ.TXT"], r["ours_s"],
                          r["lines_per_s"],
                          "%.1f MB" % (peak / 1e6) if peak is not None else "n/a",
+                         "%.0f B" % r["run_peak_per_line"] if peak is not None else "n/a",
                          r["collection_bytes"] / 1e6,
                          "%.2f" % r["run_peak_over_collections"] if peak is not None else "n/a",
                          r["io_floor_s"], r["io_floor_ratio"], r["peer_s"], r["peer_ratio"],

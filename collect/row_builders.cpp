@@ -140,11 +140,18 @@ int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
   auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
   if (!row) return 1;
 
-  CopyText(row->LineNumber, slot->LineNumber, 20);
-  CopyText(row->DocumentNumber, slot->DocumentNumber, 50);
-  CopyText(row->ProductId, slot->ProductId, 50);
+  // The slot's text fields have the row's widths and are zero behind their texts (the slot was
+  // cleared when it was opened): each is taken whole.
+  static_assert(sizeof row->LineNumber == sizeof slot->LineNumber &&
+                    sizeof row->DocumentNumber == sizeof slot->DocumentNumber &&
+                    sizeof row->ProductId == sizeof slot->ProductId &&
+                    sizeof row->Unit == sizeof slot->Unit,
+                "");
+  std::memcpy(row->LineNumber, slot->LineNumber, sizeof row->LineNumber);
+  std::memcpy(row->DocumentNumber, slot->DocumentNumber, sizeof row->DocumentNumber);
+  std::memcpy(row->ProductId, slot->ProductId, sizeof row->ProductId);
   FormatThousandths(row->Quantity, slot->Quantity);
-  CopyText(row->Unit, slot->Unit, 50);
+  std::memcpy(row->Unit, slot->Unit, sizeof row->Unit);
   FormatDecimal(row->Value, slot->Value / 10000.0, 2);
   row->Product = slot->Product;
   row->Warehouse = slot->Warehouse;
