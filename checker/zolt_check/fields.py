@@ -58,7 +58,7 @@ def encoding_problem(raw):
         except UnicodeDecodeError:
             pass
     for i, b in enumerate(raw):
-        if b < 0x20:
+        if b < 0x20 and b != 0x0D:  # a carriage return is a fault of the whole line
             return "control byte 0x%02X at character %d" % (b, i + 1)
     return None
 

@@ -7,23 +7,32 @@ import os
 from . import fields
 from . import formats as f
 from .lines import Fault, file_lines, split_columns, value
+from .log import check_log
 
 
 class ReadFile:
-    """One export file as read: its data lines cut into columns."""
+    """One export file as read: its data lines cut into columns. A line that does not fit the
+    format keeps the columns read before its fault."""
 
     def __init__(self, file_format):
         self.format = file_format
         self.data_lines = 0
-        self.rows = []  # (line number, raw texts, values) of the lines that fit the format
+        # (line number, raw texts, values); a column whose text has a fault holds None, so that
+        # the joins and the identifier checks do not report it again
+        self.rows = []
 
     def column(self, name):
         return [c.name for c in self.format.columns].index(name)
 
     def values(self, name):
-        """(line number, value) of one column over the rows."""
+        """(line number, raw text, value) of one column, over the lines that hold it."""
         i = self.column(name)
-        return [(number, values[i]) for number, _, values in self.rows]
+        return [(number, raw[i], values[i]) for number, raw, values in self.rows
+                if i < len(raw) and raw[i] is not None]
+
+    def complete(self, name):
+        """Whether every data line was read as far as this column."""
+        return len(self.values(name)) == self.data_lines
 
 
 def read_file(folder, file_format, faults):
@@ -53,41 +62,52 @@ def read_file(folder, file_format, faults):
             column, text = problem
             name_of = columns[column - 1].name + ": " if column <= len(columns) else ""
             faults.append(Fault(name, number, column, name_of + text))
-            continue
+        values = []
         for index, (column, text) in enumerate(zip(columns, raw), 1):
-            for problem in fields.column_problems(column, text):
+            problems = fields.column_problems(column, text)
+            for problem in problems:
                 faults.append(Fault(name, number, index, column.name + ": " + problem))
-        read.rows.append((number, raw, [value(c, t) for c, t in zip(columns, raw)]))
+            values.append(None if problems else value(column, text))
+            if problems:
+                raw[index - 1] = None
+        read.rows.append((number, raw, values))
     return read
 
 
 def _unique_ascending(read, column_name, faults):
     """The file lists each identifier once, in ascending byte order (as the module sorts)."""
-    i = read.column(column_name)
+    column = read.column(column_name) + 1
     seen = {}
     previous = None
-    for number, raw, values in read.rows:
-        key = raw[i]
+    for number, key, shown in read.values(column_name):
         if key in seen:
-            faults.append(Fault(read.format.name, number, i + 1, "%s %s already on line %d"
-                                % (column_name, values[i], seen[key])))
+            faults.append(Fault(read.format.name, number, column, "%s %s already on line %d"
+                                % (column_name, shown, seen[key])))
             continue
         if previous is not None and key < previous[1]:
-            faults.append(Fault(read.format.name, number, i + 1,
+            faults.append(Fault(read.format.name, number, column,
                                 "%s %s after %s of line %d: not in ascending order"
-                                % (column_name, values[i], previous[2], previous[0])))
+                                % (column_name, shown, previous[2], previous[0])))
         seen[key] = number
-        previous = (number, key, values[i])
+        previous = (number, key, shown)
 
 
 def _join(read, column_name, target, target_column, faults, what):
-    """Every value of read's column stands in target's column."""
-    known = {v for _, v in target.values(target_column)}
-    i = read.column(column_name)
-    for number, v in read.values(column_name):
+    """Every value of read's column stands in target's column. Not decided when a line of the
+    target could not be read as far as that column: its fault is reported already."""
+    if not target.complete(target_column):
+        return
+    known = {v for _, _, v in target.values(target_column)}
+    column = read.column(column_name) + 1
+    for number, _, v in read.values(column_name):
         if v not in known:
-            faults.append(Fault(read.format.name, number, i + 1, "%s %s %s %s"
+            faults.append(Fault(read.format.name, number, column, "%s %s %s %s"
                                 % (column_name, v, what, target.format.name)))
+
+
+def _dates(read, column_name):
+    """(line number, date or None, text) of a date column."""
+    return [(n, fields.parse_date(raw), v) for n, raw, v in read.values(column_name)]
 
 
 def _period(info, stock, headers, faults):
@@ -96,39 +116,36 @@ def _period(info, stock, headers, faults):
     if info.data_lines != 1:
         faults.append(Fault(f.INFO.name, 2 if info.data_lines == 0 else 3, 0,
                             "%d data lines, INFO.TXT has exactly one" % info.data_lines))
-    if not info.rows:
+    firsts, lasts = _dates(info, "DataOd"), _dates(info, "DataDo")
+    if not firsts or not lasts or firsts[0][1] is None or lasts[0][1] is None:
         return
-    number, raw, values = info.rows[0]
-    first = fields.parse_date(raw[info.column("DataOd")])
-    last = fields.parse_date(raw[info.column("DataDo")])
-    if first is None or last is None:
-        return
+    (_, first, first_text), (number, last, last_text) = firsts[0], lasts[0]
     if last < first:
         faults.append(Fault(f.INFO.name, number, info.column("DataDo") + 1,
-                            "DataDo %s is before DataOd %s" % (values[3], values[2])))
+                            "DataDo %s is before DataOd %s" % (last_text, first_text)))
         return
     if stock:
-        i = stock.column("Data")
-        for line, raw, values in stock.rows:
-            if fields.parse_date(raw[i]) not in (None, last):
-                faults.append(Fault(stock.format.name, line, i + 1,
+        column = stock.column("Data") + 1
+        for line, date, text in _dates(stock, "Data"):
+            if date not in (None, last):
+                faults.append(Fault(stock.format.name, line, column,
                                     "Data %s is not the period's last day %s (INFO.TXT)"
-                                    % (values[i], info.rows[0][2][3])))
+                                    % (text, last_text)))
     if headers:
-        i = headers.column("DataWystawienia")
-        for line, raw, values in headers.rows:
-            issued = fields.parse_date(raw[i])
-            if issued is not None and not first <= issued <= last:
-                faults.append(Fault(headers.format.name, line, i + 1,
+        column = headers.column("DataWystawienia") + 1
+        for line, date, text in _dates(headers, "DataWystawienia"):
+            if date is not None and not first <= date <= last:
+                faults.append(Fault(headers.format.name, line, column,
                                     "DataWystawienia %s is outside the period %s to %s (INFO.TXT)"
-                                    % (values[i], info.rows[0][2][2], info.rows[0][2][3])))
+                                    % (text, first_text, last_text)))
 
 
 def _unknown_stock(stock, faults):
     """The stock "0.0" belongs to an unknown product, whose unit reads "Nieznany towar"."""
     s, u = stock.column("Stan"), stock.column("Jednostka")
-    for line, _, values in stock.rows:
-        if values[s] == f.UNKNOWN_STOCK and values[u] != f.UNKNOWN_PRODUCT:
+    for line, raw, values in stock.rows:
+        if len(raw) > u and values[s] == f.UNKNOWN_STOCK and values[u] not in (
+                None, f.UNKNOWN_PRODUCT):
             faults.append(Fault(stock.format.name, line, s + 1,
                                 "Stan 0.0 is an unknown product's, but its Jednostka is %r, not %r"
                                 % (values[u], f.UNKNOWN_PRODUCT)))
@@ -152,10 +169,10 @@ def check_folder(folder, log=None):
         (lines, "IdProduktu", products, "IdProduktu", "is not listed in"),
         (lines, "IdProduktu", stock, "IdProduktu", "is not listed in"),
         (headers, "IdOdbiorcy", customers, "IdOdbiorcy", "is not listed in"),
-        # Products, stock and customers come from the exported lines and documents only.
-        (products, "IdProduktu", stock, "IdProduktu", "is not listed in"),
-        (stock, "IdProduktu", products, "IdProduktu", "is not listed in"),
+        # Products, stock and customers come from the exported lines and documents only, so
+        # PRODUKTY.TXT and STANY.TXT also list the same identifiers.
         (products, "IdProduktu", lines, "IdProduktu", "is on no line of"),
+        (stock, "IdProduktu", lines, "IdProduktu", "is on no line of"),
         (customers, "IdOdbiorcy", headers, "IdOdbiorcy", "is on no line of"),
     ]
     for source, column, target, target_column, what in joins:
@@ -166,7 +183,6 @@ def check_folder(folder, log=None):
     if info:
         _period(info, stock, headers, faults)
     if log is not None:
-        from .log import check_log
         faults += check_log(folder, log, read)
 
     order = {file_format.name: i for i, file_format in enumerate(f.FILES)}
