@@ -41,7 +41,9 @@ def check_log(folder, log, read):
         return [Fault(name, line_of(0), 0, "the last summary has %d rows, expected %d"
                       % (len(rows), len(SUMMARY_ORDER)))]
     faults = []
+    # The folder's name as text, and as Windows-1250 bytes (as a Windows machine wrote them)
     folder_name = os.path.basename(os.path.abspath(folder))
+    folder_names = {folder_name, os.fsencode(folder_name).decode("cp1250", "replace")}
     for k, (row, expected) in enumerate(zip(rows, SUMMARY_ORDER)):
         line = line_of(row.start())
         path, count, word = row.group(1), int(row.group(2)), row.group(3)
@@ -50,7 +52,7 @@ def check_log(folder, log, read):
             faults.append(Fault(name, line, 0, "row %d names %r, expected %s"
                                 % (k + 1, parts[-1], expected)))
             continue
-        if len(parts) < 2 or parts[-2] != folder_name:
+        if len(parts) < 2 or parts[-2] not in folder_names:
             faults.append(Fault(name, line, 0, "%s: the summary names %r, not this folder %r"
                                 % (expected, path, folder_name)))
             continue

@@ -104,11 +104,24 @@ class Build:
     def exists(self):
         return os.path.isfile(self.program)
 
-    def linux_path(self, host_path, home):
-        """The Linux path of a path as the host program saw it (relative: in its home)."""
-        if self.wine and re.match(r"[A-Za-z]:", host_path):
+    def export_folder(self, host_path, home):
+        """The Linux path (bytes) of the folder of a path as the host program saw it
+        (Windows-1250 bytes; relative: in its home), and whether it bears the name the module
+        gave. A name stands on Linux in UTF-8 or, where the platform layer does not map names,
+        in the module's bytes; wine outside a Polish locale changes its non-ASCII letters, so
+        the folder is then found by its other characters."""
+        if self.wine and re.match(rb"[A-Za-z]:", host_path):
             host_path = host_path[2:]  # drive Z: is the Linux root
-        return os.path.join(home, host_path.replace("\\", "/"))
+        given = os.path.join(os.fsencode(home), host_path.replace(b"\\", b"/"))
+        for candidate in (given.decode("cp1250", "replace").encode("utf-8"), given):
+            if os.path.isdir(candidate):
+                return candidate, True
+        parent, name = os.path.split(given)
+        skeleton = b"".join(b"[^/]+" if part[0] >= 0x80 else re.escape(part)
+                            for part in re.findall(rb"[\x80-\xff]+|[^\x80-\xff]+", name))
+        found = [e for e in os.listdir(parent) if re.fullmatch(skeleton, e)]
+        assert len(found) == 1, ("no export folder for the summary", given, found)
+        return os.path.join(parent, found[0]), False
 
     def check_export(self, home, log_before):
         """zolt-check on the folder of the summary the run appended to the log, if any."""
@@ -117,15 +130,16 @@ class Build:
             return
         with open(log, "rb") as f:
             f.seek(log_before)
-            appended = f.read().decode("cp1250", "replace")
-        info = re.findall(r"\x02([^\x01]*)\\INFO\.TXT\x01\t *1 pozycja", appended)
+            appended = f.read()
+        info = re.findall(rb"\x02([^\x01]*)\\INFO\.TXT\x01\t *1 pozycja", appended)
         if not info:
             return
-        folder = self.linux_path(info[-1], home)
-        done = subprocess.run([sys.executable, CHECKER, folder, "--log", log],
+        folder, named_as_given = self.export_folder(info[-1], home)
+        against_log = ["--log", log] if named_as_given else []
+        done = subprocess.run([sys.executable, CHECKER, folder, *against_log],
                               capture_output=True, timeout=120)
         if done.returncode != 0:
-            raise AssertionError("zolt-check: the export in %s is not sound:\n%s%s" % (
+            raise AssertionError("zolt-check: the export in %r is not sound:\n%s%s" % (
                 folder, done.stdout.decode("utf-8", "replace"),
                 done.stderr.decode("utf-8", "replace")))
 
