@@ -10,7 +10,7 @@ import sys
 import unittest
 
 import zolt
-from test_export import FOLDER, SAMPLE, export
+from test_export import FOLDER, export
 
 sys.path.insert(0, os.path.join(zolt.SOURCE_DIR, "checker"))
 from zolt_check import formats  # noqa: E402
@@ -35,27 +35,34 @@ def faults_of(stdout):
 
 # Each change works on the bytes of one file (cp1250 text with CR LF) of a copy of the good
 # export of the sample; the sample's lines are those of tests/golden/wholesaler-week.
-def replace(name, old, new, count=1):
-    def change(folder):
-        path = os.path.join(folder, name)
-        with open(path, "rb") as f:
-            data = f.read()
-        assert data.count(old) >= count, (name, old)
-        with open(path, "wb") as f:
-            f.write(data.replace(old, new, count))
-    return change
+def rewrite(path, edit):
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(edit(data))
+
+
+def replace(name, old, new):
+    def edit(data):
+        assert old in data, (name, old)
+        return data.replace(old, new, 1)
+    return lambda folder: rewrite(os.path.join(folder, name), edit)
+
+
+def edit_lines(name, edit):
+    """edit(list of the lines, without CR LF) changes the list in place; None drops a line."""
+    def edit_data(data):
+        lines = data.split(b"\r\n")
+        edit(lines)
+        return b"\r\n".join(line for line in lines if line is not None)
+    return lambda folder: rewrite(os.path.join(folder, name), edit_data)
 
 
 def edit_line(name, number, edit):
-    """edit(bytes of line number, without CR LF) -> the new bytes (may hold several lines)."""
-    def change(folder):
-        path = os.path.join(folder, name)
-        with open(path, "rb") as f:
-            lines = f.read().split(b"\r\n")
+    """edit(bytes of line number) -> its new bytes (may hold several lines)."""
+    def edit_one(lines):
         lines[number - 1] = edit(lines[number - 1])
-        with open(path, "wb") as f:
-            f.write(b"\r\n".join(line for line in lines if line is not None))
-    return change
+    return edit_lines(name, edit_one)
 
 
 def drop_line(name, number):
@@ -63,29 +70,14 @@ def drop_line(name, number):
 
 
 def swap_lines(name, a, b):
-    def change(folder):
-        path = os.path.join(folder, name)
-        with open(path, "rb") as f:
-            lines = f.read().split(b"\r\n")
+    def swap(lines):
         lines[a - 1], lines[b - 1] = lines[b - 1], lines[a - 1]
-        with open(path, "wb") as f:
-            f.write(b"\r\n".join(lines))
-    return change
+    return edit_lines(name, swap)
 
 
-def other_folder_in_log(folder):
-    path = os.path.join(os.path.dirname(folder), LOG)
-    with open(path, "rb") as f:
-        data = f.read()
-    with open(path, "wb") as f:
-        f.write(data.replace(b"HURTEX_11-03-2024\\ODBIORCY", b"HURTEX_10-03-2024\\ODBIORCY"))
-
-
-def write_log(text):
-    def change(folder):
-        with open(os.path.join(os.path.dirname(folder), LOG), "wb") as f:
-            f.write(text.encode("cp1250"))
-    return change
+def in_log(edit):
+    """A change of the export log, which lies beside the folder."""
+    return lambda folder: rewrite(os.path.join(os.path.dirname(folder), LOG), edit)
 
 
 def cp(text):
@@ -115,7 +107,8 @@ BROKEN = [
      ("FAKT_POZ.TXT", 2, 6, "missing: the line has 5 columns, expected 6"), False),
     ("a column too many", replace("FAKT_POZ.TXT", b"2.000;7.00;szt.", b"2.000;7.00;szt.;1"),
      ("FAKT_POZ.TXT", 4, 7, "more than 6 columns"), False),
-    ("quoted column without its quotes", replace("FAKT_POZ.TXT", b'"0004";"FV 101', b'0004;"FV 101'),
+    ("quoted column without its quotes",
+     replace("FAKT_POZ.TXT", b'"0004";"FV 101', b'0004;"FV 101'),
      ("FAKT_POZ.TXT", 4, 1, "does not begin with a quote"), False),
     ("no closing quote", replace("PRODUKTY.TXT", b'"5901234123457"', b'"5901234123457'),
      ("PRODUKTY.TXT", 3, 3, "no closing quote"), False),
@@ -191,9 +184,12 @@ BROKEN = [
      ("ODBIORCY.TXT", 11, 1, "is on no line of FAKT_NAG.TXT"), False),
     ("summary count", drop_line("FAKT_POZ.TXT", 2),
      (LOG, None, 0, "FAKT_POZ.TXT: the summary counts 23, the file has 22 data lines"), True),
-    ("no summary in the log", write_log("11.03.2024-08:30:00 Inna wiadomość (z menu)\r\n"),
+    ("no summary in the log",
+     in_log(lambda data: "20240311-08:30:00 Inna wiadomość (z menu)\r\n".encode("cp1250")),
      (LOG, 0, 0, "holds no export summary"), True),
-    ("summary of another folder", other_folder_in_log,
+    ("summary of another folder",
+     in_log(lambda data: data.replace(b"HURTEX_11-03-2024\\ODBIORCY",
+                                      b"HURTEX_10-03-2024\\ODBIORCY")),
      (LOG, None, 0, "not this folder"), True),
 ]
 
@@ -299,7 +295,8 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
                                        r"\{(.*?)\n\}", formats_cpp, re.S):
             self.lines[former] = [(how == "Quoted", field) for how, field in
                                   re.findall(r"\.(Quoted|Plain)\(r\.(\w+)\)", body)]
-        info = re.search(r'snprintf\(line, kExportLineSize, "(.*?)\\n", (.*?)\);', formats_cpp, re.S)
+        info = re.search(r'snprintf\(line, kExportLineSize, "(.*?)\\n", (.*?)\);', formats_cpp,
+                         re.S)
         self.info_format = info.group(1)
         self.info_fields = re.findall(r"info\.(\w+)", info.group(2))
         self.info_header = re.search(r'kInfoHeaderLine = "(.*?)\\n"', formats_h).group(1)
