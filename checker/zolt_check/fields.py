@@ -45,18 +45,27 @@ def parse_date(raw):
         return None
 
 
+def _reads_as_utf8_letters(raw):
+    """Whether the text is UTF-8 whose letters are Latin ones, as a Polish text written in UTF-8
+    is. A Windows-1250 text can hold a valid UTF-8 sequence by chance ("SPÓŁKA": Ó Ł reads as
+    one Cyrillic letter), but hardly one that reads as Latin letters."""
+    if all(b < 0x80 for b in raw):
+        return False
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return all(c < "\x80" or "\u00a0" <= c <= "\u017f" for c in text)
+
+
 def encoding_problem(raw):
+    if _reads_as_utf8_letters(raw):
+        return "UTF-8 text, not Windows-1250: %r" % raw.decode("utf-8")[:40]
     try:
         raw.decode("cp1250")
     except UnicodeDecodeError as e:
         return "byte 0x%02X at character %d is no Windows-1250 character" % (raw[e.start],
                                                                              e.start + 1)
-    if any(b >= 0x80 for b in raw):
-        try:
-            raw.decode("utf-8")
-            return "UTF-8 text, not Windows-1250: %s" % _shown(raw)
-        except UnicodeDecodeError:
-            pass
     for i, b in enumerate(raw):
         if b < 0x20 and b != 0x0D:  # a carriage return is a fault of the whole line
             return "control byte 0x%02X at character %d" % (b, i + 1)

@@ -231,6 +231,19 @@ class CheckerOnExports(unittest.TestCase):
                                                 column), out)
                 self.assertIn(text, found[0][3])
 
+    def test_windows_1250_text_that_holds_a_utf8_sequence_passes(self):
+        # "ÓŁ" in Windows-1250 (D3 A3) is also a valid UTF-8 sequence, of a Cyrillic letter.
+        data = {"company": {"nip": "779-231-45-06"},
+                "customers": [{"number": 5, "name": "HURTOWNIA SPÓŁKA JAWNA"}],
+                "products": [{"number": 7, "warehouse": 1, "name": "Ser", "unit": "kg"}],
+                "documents": [{"family": 811, "number": "FS 1", "date": "2024-03-05",
+                               "customer": 5, "lines": [{"product": 7, "warehouse": 1,
+                                                         "quantity": 1000, "group": 10}]}]}
+        result, output = export(zolt.native_build(), data=data)
+        self.assertEqual(result.code, 0, result)
+        code, out, _ = run_checker(os.path.join(output, FOLDER))
+        self.assertEqual((code, out), (0, ""))
+
     def test_a_missing_file(self):
         folder, _ = self.copy_of_good()
         os.remove(os.path.join(folder, "STANY.TXT"))
