@@ -405,8 +405,9 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
     torvel::InteractiveDialog run{&t, inputs, accept, cancel, {}, {}};
     run.pressKey = [&](uint16_t key) {
       uint16_t item = 0;
-      if (torvel::ItemOfKey(t, key, &item))
-        torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+      if (!torvel::ItemOfKey(t, key, &item)) return false;
+      torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+      return true;
     };
     run.view = [&](int focus) { return ViewOf(t, inputs, focus); };
     result = torvel::RunDialogAtTerminal(run, &keyName);

@@ -13,8 +13,8 @@ constexpr uint16_t kKeyF12 = 0x8600, kKeyEsc = 0x001B;
 const char* const kHelp =
     "Tab/arrows: move  F2 F3 F4: pick  F5 F6: symbol, path  F12/Enter: accept  Esc: cancel";
 
-// The input a function key's label leads to (F5 and F6 carry their key in the identifier): the
-// first input after that label in template order.
+// The input a function key's label leads to, for a key no field has (F5 and F6 label the symbol
+// and the path, carrying their key in the identifier): the first input after it in template order.
 int InputOfLabelKey(const ParsedTemplate& t, uint16_t key) {
   bool found = false;
   int input = 0;
@@ -66,11 +66,8 @@ uint16_t RunDialogAtTerminal(const InteractiveDialog& run, std::string* keyName)
           *keyName = key.hostKey == kKeyF12 ? "F12" : "Esc";
           return key.hostKey == kKeyF12 ? run.accept : run.cancel;
         }
-        if (int to = InputOfLabelKey(*run.dialog, key.hostKey); to >= 0) {
-          focus = to;
-        } else {
-          run.pressKey(key.hostKey);
-        }
+        if (!run.pressKey(key.hostKey))
+          if (int to = InputOfLabelKey(*run.dialog, key.hostKey); to >= 0) focus = to;
         break;
       case terminal::KeyKind::kOther:
         break;

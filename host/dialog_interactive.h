@@ -23,7 +23,8 @@ struct InteractiveDialog {
   const ParsedTemplate* dialog;
   std::vector<DialogInput> inputs;
   uint16_t accept, cancel;                    // identifiers of the F12 and Esc items
-  std::function<void(uint16_t key)> pressKey;  // a key of a field: tell the event handler
+  // A key that belongs to a field or button: tell the event handler; false when none has it.
+  std::function<bool(uint16_t key)> pressKey;
   std::function<DialogView(int focus)> view;   // the dialog as it stands now
 };
 
