@@ -149,7 +149,7 @@ Key ReadKey() {
     }
     return key;
   }
-  if (got == ERR) return key;
+  if (got == ERR) return {KeyKind::kHostKey, 0x001B, 0};  // the terminal is gone: as Esc, so every loop ends
   switch (c) {
     case '\t': key.kind = KeyKind::kNext; return key;
     case '\n': case '\r': key.kind = KeyKind::kEnter; return key;
@@ -234,7 +234,7 @@ bool Pick(const std::string& title, std::vector<PickEntry>* entries) {
   std::vector<PickEntry> working = *entries;
   const std::string help = "Space: toggle  Enter/F12: keep  Esc: leave";
   const int shown = std::max(1, std::min<int>(int(working.size()), LINES - 8));
-  const int width = std::max({CellsOf(title) + 2, CellsOf(help), 16});
+  const int width = std::max({CellsOf(title) + 4, CellsOf(help) + 2, 16});
   int at = 0, first = 0;
   for (;;) {
     int top = 0, left = 0;
@@ -247,7 +247,7 @@ bool Pick(const std::string& title, std::vector<PickEntry>* entries) {
       std::string line = std::string(e.chosen ? "[x] " : "[ ] ") + std::to_string(e.number);
       PutText(top + i, left + 1, line, first + i == at ? A_REVERSE : A_NORMAL);
     }
-    PutText(top + shown + 1, left, help);
+    PutText(top + shown + 1, left + 1, help);
     curs_set(0);
     refresh();
     Key key = ReadKey();
