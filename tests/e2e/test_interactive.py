@@ -5,6 +5,7 @@ choices give on the command line. Also: the run's progress on a terminal's stand
 
 import json
 import os
+import re
 import pty
 import shlex
 import shutil
@@ -37,8 +38,9 @@ class Tmux:
     def type(self, text):
         self.tmux(["send-keys", "-t", "zolt", "-l", text])
 
-    def screen(self):
-        return self.tmux(["capture-pane", "-p", "-t", "zolt"])
+    def screen(self, attributes=False):
+        """What the pane shows; with attributes, as terminal escape sequences (SGR)."""
+        return self.tmux(["capture-pane", "-p", "-t", "zolt"] + (["-e"] if attributes else []))
 
     def wait_for(self, text, timeout=30):
         """The screen once it shows text (fails after timeout seconds)."""
@@ -73,6 +75,29 @@ def export_files(home):
     return files
 
 
+def run_in_tmux(test, *args):
+    """Starts zolt-host --interactive with args in a tmux pane of its own; returns the pane and
+    the files its standard output, standard error and exit code go to."""
+    test.assertIsNotNone(shutil.which("tmux"), "tmux is needed (scripts/install-deps.sh)")
+    work = zolt.temp_folder()
+    files = {name: os.path.join(work, name) for name in ("out", "err", "exit")}
+    command = [test.build.program, "--interactive"] + list(args)
+    shell = "env LANG=C.UTF-8 %s >%s 2>%s; echo $? >%s; sleep 60" % (
+        " ".join(shlex.quote(c) for c in command), shlex.quote(files["out"]),
+        shlex.quote(files["err"]), shlex.quote(files["exit"]))
+    tmux = Tmux(shell)
+    test.addCleanup(tmux.close)
+    return tmux, files
+
+
+def exit_code(files, timeout=30):
+    deadline = time.time() + timeout
+    while not os.path.exists(files["exit"]) and time.time() < deadline:
+        time.sleep(0.1)
+    with open(files["exit"]) as f:
+        return f.read().strip()
+
+
 class InteractiveNative(unittest.TestCase):
     build = zolt.native_build()
 
@@ -87,18 +112,11 @@ class InteractiveNative(unittest.TestCase):
         return home
 
     def test_a_person_edits_picks_and_accepts_and_gets_the_command_lines_export(self):
-        self.assertIsNotNone(shutil.which("tmux"), "tmux is needed (scripts/install-deps.sh)")
         home = self.prepared_home()
         os.remove(os.path.join(home, "TORVEL.INI"))  # so that the install notice shows again
-        work = zolt.temp_folder()
-        transcript = os.path.join(work, "transcript.jsonl")
-        command = [self.build.program, "--interactive", "--home", home, "--data", SAMPLE,
-                   "--today", TODAY, "--now", "09:00:00", "--transcript", transcript]
-        shell = "env LANG=C.UTF-8 %s >%s 2>%s; echo $? >%s; sleep 60" % (
-            " ".join(shlex.quote(c) for c in command), shlex.quote(os.path.join(work, "out")),
-            shlex.quote(os.path.join(work, "err")), shlex.quote(os.path.join(work, "exit")))
-        tmux = Tmux(shell)
-        self.addCleanup(tmux.close)
+        transcript = os.path.join(zolt.temp_folder(), "transcript.jsonl")
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                                  "--now", "09:00:00", "--transcript", transcript)
 
         notice = tmux.wait_for("Notice 1668")
         self.assertTrue(rows_with(notice, "Zainstalowano wtyczkę do programu:"), notice)
@@ -111,6 +129,11 @@ class InteractiveNative(unittest.TestCase):
         self.assertTrue(rows_with(dialog, "│  F2 Z magazynów źr.  all                            │"), dialog)
         self.assertTrue(rows_with(dialog, "│  F5 Nasz symbol:    [PREP                         ] │"), dialog)
         self.assertTrue(rows_with(dialog, "│         F12 OK             ESC Anuluj               │"), dialog)
+        # The marks: hotkey letters underlined, 0x02 stretches bold, 0x05 stretches reversed.
+        marked = tmux.screen(attributes=True)
+        self.assertRegex(marked, "Okres \x1b\\[[0-9;]*4[0-9;]*mO\x1b")
+        self.assertIn("\x1b[1mF2\x1b[0m", marked)
+        self.assertRegex(marked, "\x1b\\[[0-9;]*7[0-9;]*mF12\x1b")
 
         # The period's start: the cursor starts in the first input.
         tmux.keys(*["BSpace"] * 8)
@@ -136,13 +159,11 @@ class InteractiveNative(unittest.TestCase):
         # The layout directive's columns: every count ends at the same column, left of the frame.
         ends = {line.rindex("pozycj") for line in rows}
         self.assertEqual(len(ends), 1, summary)
+        # Emphasis is bold: the paths.
+        self.assertIn("\x1b[1mwyniki\\ŁÓDŹ-9_12-03-2024\\ODBIORCY.TXT\x1b[0m", tmux.screen(attributes=True))
         tmux.keys("Enter")
 
-        deadline = time.time() + 30
-        while not os.path.exists(os.path.join(work, "exit")) and time.time() < deadline:
-            time.sleep(0.1)
-        with open(os.path.join(work, "exit")) as f:
-            self.assertEqual(f.read().strip(), "0")
+        self.assertEqual(exit_code(files), "0")
         with open(transcript, encoding="utf-8") as f:
             events = [json.loads(line) for line in f]
         dialog_event = [e for e in events if e["kind"] == "dialog"][0]
@@ -150,7 +171,7 @@ class InteractiveNative(unittest.TestCase):
                          ("20240306", "20240311", "ŁÓDŹ-9"))
         self.assertEqual([(e["picker"], e["picked"]) for e in events if e["kind"] == "picker"],
                          [("warehouses", "2-4,10")])
-        with open(os.path.join(work, "out"), encoding="utf-8") as f:
+        with open(files["out"], encoding="utf-8") as f:
             self.assertIn("[dialog-screen] Nasze dane do wysyłki", f.read())
 
         typed = self.prepared_home()
@@ -160,6 +181,25 @@ class InteractiveNative(unittest.TestCase):
         at_keyboard = export_files(home)
         self.assertEqual(at_keyboard, export_files(typed))
         self.assertGreater(at_keyboard["FAKT_POZ.TXT"].count(b"\r\n"), 1)  # lines, not only the header
+
+    def test_the_stop_alert_is_a_box_with_the_columns_of_its_layout_directives(self):
+        data = os.path.join(zolt.temp_folder(), "data.json")
+        with open(data, "w") as f:
+            json.dump({"host": {"record_sizes": {"35": 1500}}}, f)  # the customer table differs
+        tmux, files = run_in_tmux(self, "--home", zolt.temp_folder(), "--data", data)
+        alert = tmux.wait_for("STOP!!!")
+        [heading] = rows_with(alert, "TABELA")
+        [sizes] = rows_with(alert, "k4")
+        start = heading.index("TABELA")
+        self.assertEqual(sizes.index("k4"), start, alert)
+        # tl18l33: left-aligned columns at 18 and 33; tp25p40: right-aligned ending before 25, 40.
+        self.assertEqual(heading.index("WE WTYCZCE") - start, 18, alert)
+        self.assertEqual(heading.index("W PROGRAMIE") - start, 33, alert)
+        self.assertEqual(sizes.index("1536") + 4 - start, 25, alert)
+        self.assertEqual(sizes.index("1500") + 4 - start, 40, alert)
+        self.assertTrue(rows_with(alert, "NIE zostanie załadowany!"), alert)
+        tmux.keys("Enter")
+        self.assertEqual(exit_code(files), "3")
 
     def test_the_run_shows_the_records_fetched_when_standard_error_is_a_terminal(self):
         main, side = pty.openpty()
