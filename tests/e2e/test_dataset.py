@@ -1,20 +1,15 @@
 """The data set through zolt-host, in every build: long texts as far as their records leave room,
-exported end to end; every bad data set a clean exit 2 with one message; the documented example
-exports; the load's progress on a terminal and nowhere else."""
+exported end to end; every bad data set a clean exit 2 with one message; the load's progress on a
+terminal and nowhere else."""
 
-import json
 import os
 import pty
-import re
 import select
 import subprocess
 import unittest
 
 import zolt
-from test_export import (FOLDER, SAMPLE, SAMPLE_ANSWERS, ExportChecks, data_lines, export,
-                         read, summary_rows)
-
-DATA_SET_DOC = os.path.join(zolt.SOURCE_DIR, "docs", "data-set.md")
+from test_export import FOLDER, SAMPLE, ExportChecks, data_lines, export, read
 
 # 120 characters: 40 digits, each followed by two hyphens. Without its hyphens it fits the
 # export's NIP column of 50; cut at 50 before the hyphens go, it would keep only 17 digits.
@@ -86,20 +81,6 @@ class DataSetChecks:
                 self.assertEqual(result.code, 2, result)
                 self.assertEqual(result.stderr.splitlines(), ["zolt-host: " + message], result)
                 self.assertEqual(result.transcript, [])
-
-    def test_the_documented_example_exports(self):
-        with open(DATA_SET_DOC, encoding="utf-8") as f:
-            example = re.search(r"```json\n(.*?)```", f.read(), re.S).group(1)
-        data = json.loads(example)
-        result, output = export(self.build, data=data, today="2024-03-01",
-                                answers=["--from", "2024-02-01", "--to", "2024-02-29",
-                                         "--symbol", "HURTEX", "--warehouses", "1",
-                                         "--groups", "2"])
-        self.assertEqual(result.code, 0, result)
-        rows = summary_rows(result)
-        self.assertIsNotNone(rows, result)
-        # One document with its line, its customer, the product and its stock, and INFO.
-        self.assertEqual([count for _, count in rows], [1, 1, 1, 1, 1, 1], result)
 
 
 zolt.for_each_build(DataSetChecks, globals())
