@@ -5,6 +5,7 @@
 // records stays in memory (a data set of millions of lines fits a 32-bit process). The loader is
 // strict: every key known and given once, every value of its type and range, every text fitting
 // its record. Every mistake stops the load with one message "JSON path: what is wrong".
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -214,12 +215,13 @@ Expected ExpectedAt(Frame frame, int key) {
 
 // One plain value as the reader gives it.
 struct Scalar {
-  enum Type { kNull, kBool, kInteger, kHugeInteger, kDouble, kString, kNested } type = kNull;
+  enum Type { kNull, kBool, kInteger, kHugeInteger, kDouble, kNumberText, kString, kNested };
+  Type type = kNull;
   bool boolean = false;
   int64_t integer = 0;
   uint64_t huge = 0;  // an integer above int64_t's range
   double number = 0;
-  std::string_view text;
+  std::string_view text;  // kString, kNumberText
 };
 
 // ---- Records --------------------------------------------------------------------------------
@@ -317,7 +319,14 @@ class Loader {
     v.number = d;
     return Value(v);
   }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
+  // Numbers come as their text (kParseNumbersAsStringsFlag): read exactly, without the reader's
+  // own conversion to double.
+  bool RawNumber(const char* s, rapidjson::SizeType length, bool) {
+    Scalar v;
+    v.type = Scalar::kNumberText;
+    v.text = std::string_view(s, length);
+    return Value(v);
+  }
   bool String(const char* s, rapidjson::SizeType length, bool) {
     Scalar v;
     v.type = Scalar::kString;
@@ -501,15 +510,30 @@ class Loader {
   // ---- Plain values ----
 
   int64_t IntegerOf(const Scalar& v, int64_t low, int64_t high) const {
-    if (v.type == Scalar::kInteger && v.integer >= low && v.integer <= high) return v.integer;
-    if (v.type != Scalar::kInteger && v.type != Scalar::kHugeInteger) FailHere("expected an integer");
-    FailHere((v.type == Scalar::kHugeInteger ? std::to_string(v.huge) : std::to_string(v.integer)) +
-             " is out of range " + std::to_string(low) + ".." + std::to_string(high));
+    int64_t n = v.integer;
+    bool inInt64 = v.type == Scalar::kInteger;
+    if (v.type == Scalar::kNumberText) {
+      if (v.text.find_first_of(".eE") != std::string_view::npos) FailHere("expected an integer");
+      const auto read = std::from_chars(v.text.data(), v.text.data() + v.text.size(), n);
+      inInt64 = read.ec == std::errc{};
+    } else if (v.type != Scalar::kInteger && v.type != Scalar::kHugeInteger) {
+      FailHere("expected an integer");
+    }
+    if (inInt64 && n >= low && n <= high) return n;
+    const std::string shown = v.type == Scalar::kNumberText ? ShownText(v.text)
+                              : inInt64 ? std::to_string(n) : std::to_string(v.huge);
+    FailHere(shown + " is out of range " + std::to_string(low) + ".." + std::to_string(high));
   }
   int16_t Int16Of(const Scalar& v) const { return int16_t(IntegerOf(v, INT16_MIN, INT16_MAX)); }
   int32_t Int32Of(const Scalar& v) const { return int32_t(IntegerOf(v, INT32_MIN, INT32_MAX)); }
 
   double NumberOf(const Scalar& v) const {
+    if (v.type == Scalar::kNumberText) {
+      double d = 0;
+      const auto read = std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+      if (read.ec != std::errc{}) FailHere(ShownText(v.text) + " is out of range of a number");
+      return d;
+    }
     if (v.type == Scalar::kInteger) return double(v.integer);
     if (v.type == Scalar::kHugeInteger) return double(v.huge);
     if (v.type != Scalar::kDouble) FailHere("expected a number");
@@ -715,7 +739,7 @@ bool Read(const char* path, HostData& data, HostSection* host, std::vector<int32
     // No encoding check in the reader: every text is checked as UTF-8 when it is converted to
     // Mazovia, and a key is only compared, or shown with its stray bytes escaped.
     const rapidjson::ParseResult result =
-        reader.Parse<rapidjson::kParseFullPrecisionFlag>(stream, loader);
+        reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, loader);
     if (stream.ReadFailed()) {
       *error = std::string("--data: cannot read '") + path + "'";
     } else if (result.IsError()) {

@@ -23,7 +23,12 @@ bool StandardErrorIsTerminal() {
 // A redraw at most this often: enough to see it move, cheap on a fast load.
 constexpr std::chrono::milliseconds kRedrawEvery{100};
 
-double Megabytes(uint64_t bytes) { return double(bytes) / 1e6; }
+// Amounts in the unit that suits the whole: kB below 10 MB, else MB.
+struct Unit {
+  const char* name;
+  double bytes;
+};
+Unit UnitFor(uint64_t whole) { return whole < 10000000 ? Unit{"kB", 1e3} : Unit{"MB", 1e6}; }
 
 }  // namespace
 
@@ -49,13 +54,14 @@ void LoadProgress::Draw(uint64_t bytesRead) {
   lastDraw_ = std::chrono::steady_clock::now();
   char line[512];
   int length = 0;
+  const Unit unit = UnitFor(size_ > 0 ? size_ : bytesRead);
   if (size_ > 0)
-    length = std::snprintf(line, sizeof line, "loading %s: %.1f of %.1f MB (%d %%)", name_.c_str(),
-                           Megabytes(bytesRead), Megabytes(size_),
+    length = std::snprintf(line, sizeof line, "loading %s: %.1f of %.1f %s (%d %%)", name_.c_str(),
+                           double(bytesRead) / unit.bytes, double(size_) / unit.bytes, unit.name,
                            int(bytesRead * 100 / size_));
   else
-    length = std::snprintf(line, sizeof line, "loading %s: %.1f MB", name_.c_str(),
-                           Megabytes(bytesRead));
+    length = std::snprintf(line, sizeof line, "loading %s: %.1f %s", name_.c_str(),
+                           double(bytesRead) / unit.bytes, unit.name);
   if (length < 0) return;
   const std::size_t drawn = std::size_t(length) < sizeof line ? std::size_t(length) : sizeof line - 1;
   // Pads over a longer line drawn before, so no stale characters stay at its end.
