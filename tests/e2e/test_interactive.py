@@ -182,6 +182,29 @@ class InteractiveNative(unittest.TestCase):
         self.assertEqual(at_keyboard, export_files(typed))
         self.assertGreater(at_keyboard["FAKT_POZ.TXT"].count(b"\r\n"), 1)  # lines, not only the header
 
+    def test_esc_cancels_what_was_typed_and_picked(self):
+        home = self.prepared_home()
+        with open(os.path.join(home, "ExportZOLT.dat"), "rb") as f:
+            stored = f.read()
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY)
+        tmux.wait_for("Nasze dane do wysyłki")
+        tmux.keys("F5")
+        tmux.type("XYZ")
+        tmux.wait_for("[PREPXYZ ")
+        tmux.keys("F3")
+        tmux.wait_for("Grupy towarowe (product groups)")
+        tmux.keys("Space", "Escape")  # the picker left unchanged
+        tmux.wait_for("F3 Z grup towarow.  all ")
+        tmux.keys("Escape")
+        self.assertEqual(exit_code(files), "0")
+        with open(os.path.join(home, "ExportZOLT.dat"), "rb") as f:
+            self.assertEqual(f.read(), stored)
+        self.assertFalse(os.path.exists(os.path.join(home, "wyniki")))
+        with open(files["out"], encoding="utf-8") as f:
+            out = f.read()
+        self.assertIn("[dialog-result] Nasze dane do wysyłki\n  key: Esc\n  result: 20482", out)
+        self.assertNotIn("[picker]", out)
+
     def test_the_stop_alert_is_a_box_with_the_columns_of_its_layout_directives(self):
         data = os.path.join(zolt.temp_folder(), "data.json")
         with open(data, "w") as f:
