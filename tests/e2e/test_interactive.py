@@ -114,6 +114,7 @@ class InteractiveNative(unittest.TestCase):
     def test_a_person_edits_picks_and_accepts_and_gets_the_command_lines_export(self):
         home = self.prepared_home()
         os.remove(os.path.join(home, "TORVEL.INI"))  # so that the install notice shows again
+        log_before = os.path.getsize(os.path.join(home, "ExportZOLT.log"))
         transcript = os.path.join(zolt.temp_folder(), "transcript.jsonl")
         tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
                                   "--now", "09:00:00", "--transcript", transcript)
@@ -178,6 +179,7 @@ class InteractiveNative(unittest.TestCase):
         r = self.build.run("--from", "2024-03-06", "--symbol", "ŁÓDŹ-9", "--warehouses", "2-4,10",
                            home=typed, data=SAMPLE, today=TODAY)
         self.assertEqual(r.code, 0, r)
+        self.build.check_export(home, log_before)  # zolt-check, as on every export of the tests
         at_keyboard = export_files(home)
         self.assertEqual(at_keyboard, export_files(typed))
         self.assertGreater(at_keyboard["FAKT_POZ.TXT"].count(b"\r\n"), 1)  # lines, not only the header
