@@ -43,15 +43,18 @@ class Tmux:
         return self.tmux(["capture-pane", "-p", "-t", "zolt"] + (["-e"] if attributes else []))
 
     def wait_for(self, text, timeout=30):
-        """The screen once it shows text (fails after timeout seconds)."""
+        """The screen once it shows text and has stopped changing (a screen is written in
+        pieces, so one capture may catch it half drawn); fails after timeout seconds."""
         deadline = time.time() + timeout
+        shown = self.screen()
         while True:
-            shown = self.screen()
-            if text in shown:
-                return shown
+            time.sleep(0.1)
+            again = self.screen()
+            if text in again and again == shown:
+                return again
+            shown = again
             if time.time() > deadline:
                 raise AssertionError("the screen never showed %r; it shows:\n%s" % (text, shown))
-            time.sleep(0.1)
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
