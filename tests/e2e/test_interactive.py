@@ -178,6 +178,7 @@ class InteractiveNative(unittest.TestCase):
         r = self.build.run("--from", "2024-03-06", "--symbol", "ŁÓDŹ-9", "--warehouses", "2-4,10",
                            home=typed, data=SAMPLE, today=TODAY)
         self.assertEqual(r.code, 0, r)
+        self.build.check_export(home, 0)  # zolt-check, as on every export a test makes
         at_keyboard = export_files(home)
         self.assertEqual(at_keyboard, export_files(typed))
         self.assertGreater(at_keyboard["FAKT_POZ.TXT"].count(b"\r\n"), 1)  # lines, not only the header
@@ -203,7 +204,8 @@ class InteractiveNative(unittest.TestCase):
 
     def test_the_run_shows_the_records_fetched_when_standard_error_is_a_terminal(self):
         main, side = pty.openpty()
-        command = [self.build.program, "--home", zolt.temp_folder(), "--data", SAMPLE,
+        home = zolt.temp_folder()
+        command = [self.build.program, "--home", home, "--data", SAMPLE,
                    "--today", TODAY, "--warehouses", "all", "--groups", "all"]
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=side, timeout=120)
@@ -219,6 +221,7 @@ class InteractiveNative(unittest.TestCase):
             shown += chunk
         os.close(main)
         self.assertEqual(done.returncode, 0)
+        self.build.check_export(home, 0)
         # Every header is scanned; the lines of the documents inside the period.
         with open(SAMPLE, encoding="utf-8") as f:
             documents = json.load(f)["documents"]
