@@ -3,22 +3,10 @@
 
 #include <cstdio>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "host/progress.h"
 
 namespace torvel {
 namespace {
-
-bool StandardErrorIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 // A redraw at most this often: enough to see it move, cheap on a fast load.
 constexpr std::chrono::milliseconds kRedrawEvery{100};
@@ -33,7 +21,7 @@ Unit UnitFor(uint64_t whole) { return whole < 10000000 ? Unit{"kB", 1e3} : Unit{
 }  // namespace
 
 LoadProgress::LoadProgress(const std::string& name, uint64_t size)
-    : shown_(StandardErrorIsTerminal()), name_(name), size_(size) {
+    : shown_(ProgressShown()), name_(name), size_(size) {
   if (shown_) Draw(0);
 }
 

@@ -88,12 +88,11 @@ zolt.for_each_build(DataSetChecks, globals())
 
 class LoadProgress(unittest.TestCase):
     """On a terminal, loading a data set shows bytes read of the file's size on standard error,
-    then erases that line; in a pipe nothing of it shows."""
+    then erases that line; in a pipe nothing of it shows. Native build."""
 
     def run_on_terminal(self, build, data):
         controller, terminal = pty.openpty()
-        command = [build.program, "--home", zolt.temp_folder(), "--data", data, "--runs", "0",
-                   "--quiet"]
+        command = [build.program, "--home", zolt.temp_folder(), "--data", data, "--runs", "0"]
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=terminal)
         os.close(terminal)
@@ -119,12 +118,12 @@ class LoadProgress(unittest.TestCase):
             self.fail("native build not found: %s" % build.program)
         size = os.path.getsize(SAMPLE)
         shown = self.run_on_terminal(build, SAMPLE)
-        self.assertIn("\rloading %s: 0.0 of %.1f kB (0 %%)" % (SAMPLE, size / 1e3), shown)
-        # Erased at the end: the line ends with spaces over it and the cursor at its start.
-        self.assertTrue(shown.endswith("\r"), repr(shown[-80:]))
-        self.assertEqual(shown.strip("\r ").count("\n"), 0, repr(shown))
+        line = "loading %s: 0.0 of %.1f kB (0 %%)" % (SAMPLE, size / 1e3)
+        # Drawn at the start of a line, then erased: blanks over it and the cursor back at its
+        # start, before anything else is written.
+        self.assertIn("\r%s\r%s\r" % (line, " " * len(line)), shown)
 
-        piped = build.run("--runs", "0", "--quiet", data=SAMPLE)
+        piped = build.run("--runs", "0", data=SAMPLE)
         self.assertEqual(piped.code, 0, piped)
         self.assertNotIn("loading", piped.stderr)
 
