@@ -64,12 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const torvel::HostData& d = torvel::Data();
-  // An unordered_map node holds the pair and a next pointer; the buckets one pointer each.
-  const double indexBytes =
-      double(d.customerByNumber.size()) * (sizeof(std::pair<int32_t, uint32_t>) + sizeof(void*)) +
-      double(d.customerByNumber.bucket_count()) * sizeof(void*) +
-      double(d.productByKey.size()) * (sizeof(std::pair<uint64_t, uint32_t>) + sizeof(void*)) +
-      double(d.productByKey.bucket_count()) * sizeof(void*);
+  const double indexBytes = double(d.customerByNumber.Bytes()) + double(d.productByKey.Bytes());
   const double kept = FamilyBytes(d.family103) + FamilyBytes(d.family811) +
                       double(d.customers.Size()) * sizeof(zolt::CustomerRecord) +
                       double(d.products.Size()) * sizeof(zolt::ProductRecord) + indexBytes;

@@ -603,7 +603,7 @@ class Loader {
   }
 
   void FinishCustomer() {
-    if (!data_.customerByNumber.emplace(customerNumber_, uint32_t(data_.customers.Size() - 1)).second)
+    if (!data_.customerByNumber.Insert(customerNumber_, uint32_t(data_.customers.Size() - 1)))
       Fail(PathOf(kCustomerNumber), "customer " + std::to_string(customerNumber_) + " is listed twice");
   }
 
@@ -621,7 +621,7 @@ class Loader {
 
   void FinishProduct() {
     const uint64_t key = ProductKey(productNumber_, productWarehouse_);
-    if (!data_.productByKey.emplace(key, uint32_t(data_.products.Size() - 1)).second)
+    if (!data_.productByKey.Insert(key, uint32_t(data_.products.Size() - 1)))
       Fail(PathOf(kProductNumber), "product " + std::to_string(productNumber_) + " in warehouse " +
                                        std::to_string(productWarehouse_) + " is listed twice");
   }

@@ -89,7 +89,7 @@ std::vector<int32_t> DataSetNumbers(PickerKind kind) {
   fromLines(data.family103.lines);
   fromLines(data.family811.lines);
   if (kind == PickerKind::kWarehouses)
-    for (const auto& [key, index] : data.productByKey) numbers.insert(int16_t(key & 0xFFFF));
+    data.productByKey.ForEach([&](uint64_t key, uint32_t) { numbers.insert(int16_t(key & 0xFFFF)); });
   return {numbers.begin(), numbers.end()};
 }
 

@@ -10,6 +10,7 @@
 // failWrite, failClose), which name a file by its base name, case-insensitively.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -33,6 +34,12 @@ struct OpenStream {
   std::string baseName;  // lower case, for the fault settings
   bool textMode;
   bool reading;
+  // Decided when the file is opened, so that a write or print does not look the name up:
+  // the counts of writes and closes of this name, and whether the fault settings name it.
+  int32_t* writes;
+  int32_t* closes;
+  bool writeFaultNamed;
+  bool closeFaultNamed;
 };
 
 // What the host keeps in the plug-in's file reference storage.
@@ -47,9 +54,7 @@ static_assert(sizeof(FileRefObject) <= kFileRefSize, "a file reference fits the 
 struct FileFault {
   std::string baseName;  // lower case; empty = none
   int32_t nth = 0;
-  bool Matches(const std::string& name, int32_t occurrence) const {
-    return !baseName.empty() && baseName == name && nth == occurrence;
-  }
+  bool Names(const std::string& name) const { return !baseName.empty() && baseName == name; }
 };
 
 struct FileState {
@@ -81,15 +86,19 @@ bool NextOperationFails() {
   return g_files.failOpPersist ? g_files.ops >= g_files.failOpAt : g_files.ops == g_files.failOpAt;
 }
 
-// Counts one operation on a named file; the operation fails if the counter or the file's own
-// fault setting says so.
-bool OperationFails(const FileFault& fault, std::map<std::string, int32_t>& occurrences,
-                    const std::string& baseName) {
+// Counts one operation on a file, in *occurrences (its name's count); the operation fails if the
+// counter or the file's own fault setting (when it names the file) says so.
+bool OperationFails(const FileFault& fault, bool named, int32_t* occurrences) {
   bool fails = NextOperationFails();
-  int32_t occurrence = ++occurrences[baseName];
-  if (fault.Matches(baseName, occurrence)) fails = true;
+  const int32_t occurrence = ++*occurrences;
+  if (named && fault.nth == occurrence) fails = true;
   if (fails) ++g_files.failures;
   return fails;
+}
+
+bool OperationFails(const FileFault& fault, std::map<std::string, int32_t>& occurrences,
+                    const std::string& baseName) {
+  return OperationFails(fault, fault.Names(baseName), &occurrences[baseName]);
 }
 
 // "NAME" (the first occurrence) or "NAME:N" (the N-th).
@@ -153,20 +162,37 @@ FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
 }
 
 // Writes bytes as the stream's mode stores them; true when all of them were stored.
-// In text mode each line feed is stored as carriage return and line feed; the stretches between
-// line feeds go to the stream as they are.
+// In text mode each line feed is stored as carriage return and line feed. The text is laid out
+// so in a buffer of its own first, so that a printed line (with its line feed) is one write to
+// the stream, not one for each stretch and one for each line break.
 bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
   if (!s->textMode) return std::fwrite(bytes, 1, n, s->file) == n;
+  char stored[4096];
+  std::size_t used = 0;
+  auto flush = [&] {
+    const bool ok = std::fwrite(stored, 1, used, s->file) == used;
+    used = 0;
+    return ok;
+  };
   const char* end = bytes + n;
   while (bytes < end) {
     const char* feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
     const char* stop = feed ? feed : end;
-    const std::size_t length = std::size_t(stop - bytes);
-    if (length && std::fwrite(bytes, 1, length, s->file) != length) return false;
-    if (feed && std::fwrite("\r\n", 1, 2, s->file) != 2) return false;
-    bytes = feed ? feed + 1 : end;
+    while (bytes < stop) {
+      if (used == sizeof stored && !flush()) return false;
+      const std::size_t length = std::min(std::size_t(stop - bytes), sizeof stored - used);
+      std::memcpy(stored + used, bytes, length);
+      used += length;
+      bytes += length;
+    }
+    if (feed) {
+      if (used + 2 > sizeof stored && !flush()) return false;
+      stored[used++] = '\r';
+      stored[used++] = '\n';
+      bytes = feed + 1;
+    }
   }
-  return true;
+  return used == 0 || flush();
 }
 
 void CloseAll() {
@@ -260,7 +286,16 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
   if (IsFolder(path)) return nullptr;
   std::FILE* file = std::fopen(path.c_str(), native);
   if (!file) return nullptr;
-  auto* stream = new OpenStream{file, base, text, reading};
+  // A map's entries stay where they are while it grows, and the counts live until the next
+  // configuration, which closes every stream first.
+  auto* stream = new OpenStream{file,
+                                base,
+                                text,
+                                reading,
+                                &g_files.writesByName[base],
+                                &g_files.closesByName[base],
+                                g_files.failWrite.Names(base),
+                                g_files.failClose.Names(base)};
   g_files.streams.insert(stream);
   g_files.unbound.insert(stream);
   return stream;
@@ -321,7 +356,7 @@ extern "C" uint32_t ZOLT_CDECL Torvel_HostFileRead(void* buffer, uint32_t size, 
 extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t size,
                                                     uint32_t count, HostStream* stream) {
   OpenStream* s = CheckedStream(stream, 52308);
-  if (OperationFails(g_files.failWrite, g_files.writesByName, s->baseName)) return 0;
+  if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return 0;
   if (s->reading || size == 0 || count == 0) return 0;
   const uint64_t n = uint64_t(size) * count;
   if (n > 0x7FFFFFFF) return 0;
@@ -332,7 +367,7 @@ extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t
 extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const char* format, ...) {
   OpenStream* s = CheckedStream(stream, 52541);
   if (!format) torvel::ServiceFault(52541, "no format given");
-  if (OperationFails(g_files.failWrite, g_files.writesByName, s->baseName)) return -1;
+  if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return -1;
   if (s->reading) return -1;
   va_list args;
   va_start(args, format);
@@ -355,7 +390,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
 // A close that fails still ends the stream (as fclose does); only the result tells.
 extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
   OpenStream* s = CheckedStream(stream, 52305);
-  bool fails = OperationFails(g_files.failClose, g_files.closesByName, s->baseName);
+  bool fails = OperationFails(g_files.failClose, s->closeFaultNamed, s->closes);
   int rc = std::fclose(s->file);
   g_files.streams.erase(s);
   g_files.unbound.erase(s);

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "collect/host_records.h"
+#include "host/flat_index.h"
 #include "host/state.h"
 
 namespace torvel {
@@ -26,10 +26,13 @@ class RecordStore {
     chunks_.clear();
     firstCapacity_ = 0;
     size_ = 0;
+    extent_ = 0;
+    measured_ = 0;
   }
   // A new record, all zero bytes. It stays where it is until the next Append (which may move
-  // the records of the first chunk).
+  // the records of the first chunk); the records before it are complete.
   Record& Append() {
+    MeasureExtent();
     const std::size_t at = size_ % kChunk;
     if (chunks_.empty()) {
       firstCapacity_ = kFirstCapacity;
@@ -49,11 +52,31 @@ class RecordStore {
   }
   const Record& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
   std::size_t Size() const { return size_; }
+  // How many leading bytes of any record may be other than zero: past them every record is all
+  // zero bytes, so a fetch copies these and clears the rest, and gives the whole record. Records
+  // are laid out far smaller than their tables' record sizes (a product's fields end at byte
+  // 179 of 1024), and a copy of the rest would read memory that holds only zeros.
+  std::size_t Extent() const {
+    MeasureExtent();
+    return extent_;
+  }
 
  private:
+  // Takes the records not measured yet into the extent; each is measured once, when complete.
+  void MeasureExtent() const {
+    for (; measured_ < size_; ++measured_) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&(*this)[measured_]);
+      std::size_t end = sizeof(Record);
+      while (end > extent_ && bytes[end - 1] == 0) --end;
+      extent_ = end;
+    }
+  }
+
   std::vector<std::unique_ptr<Record[]>> chunks_;
   std::size_t firstCapacity_ = 0;
   std::size_t size_ = 0;
+  mutable std::size_t extent_ = 0;
+  mutable std::size_t measured_ = 0;
 };
 
 // The lines of one document: records [first, first + count) of the family's line table.
@@ -85,18 +108,18 @@ struct HostData {
   DocumentFamily<zolt::Header103Record, zolt::Line103Record> family103;
   DocumentFamily<zolt::Header811Record, zolt::Line811Record> family811;
   RecordStore<zolt::CustomerRecord> customers;
-  std::unordered_map<int32_t, uint32_t> customerByNumber;
+  FlatIndex<int32_t> customerByNumber;
   RecordStore<zolt::ProductRecord> products;
-  std::unordered_map<uint64_t, uint32_t> productByKey;
+  FlatIndex<uint64_t> productByKey;
   zolt::CompanyRecord company{};
 
   void Clear() {
     family103.Clear();
     family811.Clear();
     customers.Clear();
-    customerByNumber.clear();
+    customerByNumber.Clear();
     products.Clear();
-    productByKey.clear();
+    productByKey.Clear();
     company = zolt::CompanyRecord{};
   }
 };

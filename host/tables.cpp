@@ -133,6 +133,14 @@ void Fetch(TableObject& table, const Record& record) {
   std::memcpy(table.buffer.data(), &record, sizeof record);
 }
 
+// The same bytes as a copy of the whole record: past the store's extent every record is zero.
+template <typename Record>
+void Fetch(TableObject& table, const RecordStore<Record>& store, std::size_t i) {
+  const std::size_t extent = store.Extent();
+  std::memcpy(table.buffer.data(), &store[i], extent);
+  std::memset(table.buffer.data() + extent, 0, sizeof(Record) - extent);
+}
+
 }  // namespace
 
 HostData& Data() { return g_data; }
@@ -239,10 +247,10 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostQueryNext(void* cursor) {
   const uint32_t i = state.next++;
   torvel::CountFetchedRecord();
   switch (t.number) {
-    case kTableHeaders103: torvel::Fetch(t, g_data.family103.headers[i]); break;
-    case kTableLines103: torvel::Fetch(t, g_data.family103.lines[i]); break;
-    case kTableHeaders811: torvel::Fetch(t, g_data.family811.headers[i]); break;
-    case kTableLines811: torvel::Fetch(t, g_data.family811.lines[i]); break;
+    case kTableHeaders103: torvel::Fetch(t, g_data.family103.headers, i); break;
+    case kTableLines103: torvel::Fetch(t, g_data.family103.lines, i); break;
+    case kTableHeaders811: torvel::Fetch(t, g_data.family811.headers, i); break;
+    case kTableLines811: torvel::Fetch(t, g_data.family811.lines, i); break;
     default: return 0;
   }
   return 1;
@@ -276,9 +284,9 @@ extern "C" int32_t* ZOLT_CDECL Torvel_HostCustomerKey() { return &g_tables.custo
 
 // A customer that is not there leaves the record buffer as it was.
 extern "C" int32_t ZOLT_CDECL Torvel_HostReadCustomer(int32_t) {
-  auto it = g_data.customerByNumber.find(g_tables.customerKey);
-  if (it == g_data.customerByNumber.end()) return 0;
-  torvel::Fetch(torvel::Table(kTableCustomers), g_data.customers[it->second]);
+  const uint32_t* at = g_data.customerByNumber.Find(g_tables.customerKey);
+  if (!at) return 0;
+  torvel::Fetch(torvel::Table(kTableCustomers), g_data.customers, *at);
   return 1;
 }
 
@@ -286,9 +294,10 @@ extern "C" int32_t* ZOLT_CDECL Torvel_HostProductKey() { return &g_tables.produc
 extern "C" int16_t* ZOLT_CDECL Torvel_HostWarehouseKey() { return &g_tables.warehouseKey; }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostReadProduct(int32_t, int32_t) {
-  auto it = g_data.productByKey.find(torvel::ProductKey(g_tables.productKey, g_tables.warehouseKey));
-  if (it == g_data.productByKey.end()) return 0;
-  torvel::Fetch(torvel::Table(kTableProducts), g_data.products[it->second]);
+  const uint32_t* at =
+      g_data.productByKey.Find(torvel::ProductKey(g_tables.productKey, g_tables.warehouseKey));
+  if (!at) return 0;
+  torvel::Fetch(torvel::Table(kTableProducts), g_data.products, *at);
   return 1;
 }
 
