@@ -236,8 +236,20 @@ extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char*
 // Control bytes of a customer text (line breaks, tabs) would break a line of an export file:
 // each becomes a blank. The length never changes.
 extern "C" void ZOLT_CDECL Torvel_HostTextFix(char* text) {
-  for (; *text; ++text)
-    if (static_cast<unsigned char>(*text) < 0x20) *text = ' ';
+  const std::size_t n = std::strlen(text);
+  auto fix = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (static_cast<unsigned char>(text[i]) < 0x20) text[i] = ' ';
+  };
+  // Four bytes at a time: the word holds a byte below 0x20 exactly when subtracting 0x20 from
+  // each byte sets a high bit that was clear.
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, text + i, 4);
+    if ((word - 0x20202020u) & ~word & 0x80808080u) fix(i, i + 4);
+  }
+  fix(i, n);
 }
 
 extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) {

@@ -1,6 +1,7 @@
 #include "host/codepage.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/mazovia.h"
 
@@ -29,6 +30,7 @@ constexpr char16_t kCp1250UpperHalf[128] = {
 
 struct Tables {
   unsigned char mazoviaToCp1250[256];
+  bool lowerHalfSame = true;  // bytes 0x00..0x7F stay as they are
   Tables() {
     for (int b = 0; b < 256; ++b) {
       char32_t cp = zolt::mazovia::ToCodePoint(static_cast<unsigned char>(b));
@@ -40,6 +42,7 @@ struct Tables {
           if (kCp1250UpperHalf[i] == cp) { out = static_cast<unsigned char>(0x80 + i); break; }
       }
       mazoviaToCp1250[b] = out;
+      if (b < 0x80 && out != b) lowerHalfSame = false;
     }
   }
 };
@@ -66,12 +69,26 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 unsigned char MazoviaToCp1250(unsigned char mazovia) { return GetTables().mazoviaToCp1250[mazovia]; }
 
+// Most of a text is ASCII, which the conversion keeps: four bytes at a time go through as they
+// are unless one of them has its high bit set.
 void ConvertMazoviaToCp1250(char* destination, const char* source) {
   const auto& t = GetTables();
+  const std::size_t n = std::strlen(source);
+  auto convert = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      destination[i] = static_cast<char>(t.mazoviaToCp1250[static_cast<unsigned char>(source[i])]);
+  };
   std::size_t i = 0;
-  for (; source[i] != 0; ++i)
-    destination[i] = static_cast<char>(t.mazoviaToCp1250[static_cast<unsigned char>(source[i])]);
-  destination[i] = 0;
+  if (t.lowerHalfSame) {
+    for (; i + 4 <= n; i += 4) {
+      uint32_t word;
+      std::memcpy(&word, source + i, 4);
+      if (word & 0x80808080u) convert(i, i + 4);
+      else std::memcpy(destination + i, &word, 4);
+    }
+  }
+  convert(i, n);
+  destination[n] = 0;
 }
 
 std::string MazoviaToUtf8(std::string_view mazovia) {

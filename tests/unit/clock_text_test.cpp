@@ -138,6 +138,24 @@ TEST_F(ClockTextTest, ConvertTextKeepsTheLengthAndTurnsMazoviaIntoWindows1250) {
   EXPECT_DEATH(Torvel_HostConvertText(copy, "x", 3, 1), "code 1");
 }
 
+// The fix looks at several bytes at a time: every byte, at every place of a text of any length,
+// is blanked exactly when it is a control byte.
+TEST_F(ClockTextTest, TextFixBlanksEveryControlByteWhereverItStands) {
+  StartHost();
+  for (std::size_t length = 1; length <= 11; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (int b = 1; b < 256; ++b) {
+        std::string text(length, 'a');
+        text[at] = char(b);
+        text[length - 1 - at] = char(b == 0x1F ? 0x20 : 0x1F);
+        std::string expected = text;
+        for (char& c : expected)
+          if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        Torvel_HostTextFix(text.data());
+        ASSERT_EQ(text, expected) << length << " " << at << " " << b;
+      }
+}
+
 TEST_F(ClockTextTest, TextFixBlanksControlBytesAndTrimRemovesOuterBlanks) {
   StartHost();
   char fix[] = "a\tb\r\nc\x01\x1F" "d\x7F\x92";

@@ -63,6 +63,23 @@ TEST(CodepageTest, ConversionInPlaceKeepsTheLength) {
   EXPECT_EQ(text, "B\xB3\xB9" "d ? ok");
 }
 
+// Texts are converted several bytes at a time where they are ASCII: every byte, at every place
+// of a text of any length, converts as it does alone.
+TEST(CodepageTest, EveryByteConvertsAsItDoesAloneWhereverItStands) {
+  for (std::size_t length = 1; length <= 11; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (int b = 1; b < 256; ++b) {
+        std::string text(length, 'a');
+        text[at] = char(b);
+        text[length - 1 - at] = char(b == 0x7F ? 0x80 : 0x7F);
+        std::string expected = text;
+        for (char& c : expected) c = char(MazoviaToCp1250(static_cast<unsigned char>(c)));
+        std::string converted(length + 1, 'x');
+        ConvertMazoviaToCp1250(converted.data(), text.c_str());
+        ASSERT_EQ(converted, expected + '\0') << length << " " << at << " " << b;
+      }
+}
+
 TEST(CodepageTest, TextsMazoviaCannotHoldAreNamed) {
   struct Case { std::string utf8, message; } cases[] = {
       {"cena 5€", "character '€' (U+20AC) has no Mazovia code"},

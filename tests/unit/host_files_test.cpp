@@ -71,6 +71,27 @@ TEST_F(HostFilesTest, TextModeStoresEveryLineFeedAsCrLfBinaryModeAsGiven) {
   }
 }
 
+// Long texts go to the file in pieces; a line feed on either side of a piece's end, or at the
+// very end, is stored as CR LF all the same.
+TEST_F(HostFilesTest, TextModeStoresLongTextsWithTheirLineFeedsWhole) {
+  StartHost();
+  for (std::size_t feedAt : {0u, 4093u, 4094u, 4095u, 4096u, 8190u, 9999u}) {
+    SCOPED_TRACE(feedAt);
+    std::string text(10000, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+    text[feedAt] = '\n';
+    text[feedAt / 2] = '\n';
+    std::string stored;
+    for (char c : text) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    HostStream* s = Open("L.TXT", "wt");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Torvel_HostFilePrintf(s, "%s", text.c_str()), int32_t(text.size()));
+    EXPECT_EQ(Write(s, text), 1u);
+    Torvel_HostFileClose(s);
+    EXPECT_EQ(ReadFile(InHome("L.TXT")), stored + stored);
+  }
+}
+
 TEST_F(HostFilesTest, ReadingCountsWholeItemsAndTextModeReadsCrLfAsLf) {
   StartHost();
   WriteFile(InHome("R.DAT"), "ab\r\ncde");
@@ -184,6 +205,26 @@ TEST_F(HostFilesTest, FailWriteMakesTheNthWriteOrPrintShortAndStoresNothing) {
   EXPECT_LT(Torvel_HostFilePrintf(s, "%s", "x"), 0);
   Torvel_HostFileClose(s);
   EXPECT_EQ(ReadFile(InHome("w.txt")), "");
+  EXPECT_EQ(Stats().fileFailures, 1);
+}
+
+// The writes of one name are counted together: over the streams opened under it and the log
+// appends to it.
+TEST_F(HostFilesTest, FailWriteCountsEveryWriteToTheNameAcrossStreamsAndTheLog) {
+  setup.failWrite = "W.TXT:3";
+  StartHost();
+  HostStream* first = Open("W.TXT", "wb");
+  EXPECT_EQ(Write(first, "1"), 1u);
+  Torvel_HostFileClose(first);
+  HostStream* second = Open("W.TXT", "ab");
+  HostStream* other = Open("V.TXT", "wb");
+  EXPECT_EQ(Write(other, "v"), 1u);  // another name's write does not count
+  EXPECT_EQ(Torvel_HostFilePrintf(second, "%s", "2"), 1);
+  EXPECT_EQ(Torvel_HostAppendLog("W.TXT", "3"), 0);
+  EXPECT_EQ(Write(second, "4"), 1u);
+  Torvel_HostFileClose(second);
+  Torvel_HostFileClose(other);
+  EXPECT_EQ(ReadFile(InHome("W.TXT")), "124");  // the log line was not stored
   EXPECT_EQ(Stats().fileFailures, 1);
 }
 

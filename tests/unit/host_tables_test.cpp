@@ -9,6 +9,7 @@
 
 #include "collect/query_cursor.h"
 #include "export/export_object.h"
+#include "host/host_data.h"
 #include "host/state.h"
 #include "shell/host_calls.h"
 #include "tests/unit/harness.h"
@@ -144,6 +145,43 @@ TEST_F(HostTablesTest, LookupsFindCustomersProductsByWarehouseAndTheCompany) {
   HostTableHandle* company = Open(kTableCompany);
   ASSERT_NE(HostReadRecord(-1, reinterpret_cast<HostTable*>(company)), 0);
   EXPECT_STREQ(company->RecordBuffer + 2212, "779-231-45-06");
+}
+
+// A fetch leaves in the record buffer exactly the stored record, whatever the buffer held before
+// (a longer record, or bytes the plug-in wrote into it).
+TEST_F(HostTablesTest, AFetchLeavesTheWholeRecordInTheBuffer) {
+  StartWithTables();
+  const torvel::HostData& d = torvel::Data();
+  auto scribble = [](HostTableHandle* handle) {
+    std::memset(handle->RecordBuffer, 0xA5, std::size_t(handle->RecordSize));
+  };
+  auto holds = [](HostTableHandle* handle, const auto& record) {
+    return std::memcmp(handle->RecordBuffer, &record, sizeof record) == 0;
+  };
+  HostTableHandle* customers = Open(kTableCustomers);
+  for (int32_t number : {77, 102, 77}) {
+    SCOPED_TRACE(number);
+    scribble(customers);
+    *HostCustomerKey() = number;
+    ASSERT_NE(HostReadCustomer(-1), 0);
+    ASSERT_NE(d.customerByNumber.Find(number), nullptr);
+    EXPECT_TRUE(holds(customers, d.customers[*d.customerByNumber.Find(number)]));
+  }
+  HostTableHandle* products = Open(kTableProducts);
+  scribble(products);
+  *HostProductKey() = 23;
+  *HostWarehouseKey() = 2;
+  ASSERT_NE(HostReadProduct(-1, 0), 0);
+  EXPECT_TRUE(holds(products, d.products[*d.productByKey.Find(torvel::ProductKey(23, 2))]));
+
+  HostTableHandle* lines = Open(kTableLines811);
+  QueryCursor cursor;
+  KeyScan scan(cursor, lines, kKeyLines811, 2);
+  for (uint32_t i = 1; i < 4; ++i) {
+    scribble(lines);
+    ASSERT_TRUE(scan.Next());
+    EXPECT_TRUE(holds(lines, d.family811.lines[i])) << i;
+  }
 }
 
 TEST_F(HostTablesTest, ScanProtocolMistakesStopTheHost) {
