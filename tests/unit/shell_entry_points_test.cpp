@@ -324,7 +324,9 @@ TEST_F(EntryPointTest, AutomaticModeShowsNoNoticeAndLeavesItForTheFirstInteracti
     EXPECT_TRUE(CommandRegistered());
     EXPECT_EQ(Stats().messages, 0);
     EXPECT_EQ(testing::FileExists(ini), stored != nullptr);
-    if (stored) EXPECT_EQ(testing::ReadFile(ini), stored);
+    if (stored) {
+      EXPECT_EQ(testing::ReadFile(ini), stored);
+    }
 
     setup.autoMode = 0;
     StartAccepted();
