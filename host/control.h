@@ -40,6 +40,7 @@ struct TorvelSetup {
   const char* failClose;          // "NAME": closing that file fails
   int32_t failFileOpAt;           // the n-th file operation (open, write, close, append) fails
   int32_t failFileOpPersist;      // with failFileOpAt: every file operation from the n-th on fails
+  int32_t interactive;            // --interactive: a person answers dialogs and boxes at the terminal
 };
 
 // Resets all host state and applies the setup. Returns 0, or 2 with a message in error
@@ -61,6 +62,13 @@ struct TorvelStats {
   int32_t messages;         // notices, message boxes and alerts shown
 };
 TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats);
+
+// The contract probe (zolt-host --probe): the dialog service hands each dialog run's object to
+// inspect once, before the run's first event, and calls every event through event instead of
+// calling the object itself. Null functions: no probe.
+typedef void (*TorvelDialogInspector)(void* dialog);
+typedef int32_t (*TorvelDialogEventCall)(void* dialog, int16_t item, int16_t eventCode);
+TORVEL_CONTROL void TorvelSetDialogProbe(TorvelDialogInspector inspect, TorvelDialogEventCall event);
 
 // Ends the transcript and flushes what a user would see.
 TORVEL_CONTROL void TorvelFinish();
