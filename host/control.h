@@ -62,5 +62,20 @@ struct TorvelStats {
 };
 TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats);
 
+// How the command's last run went, counted since the previous call (or TorvelConfigure).
+struct TorvelRunReport {
+  int32_t summaries;          // export summaries the plug-in sent
+  int32_t incompleteNotices;  // incomplete-export notices it sent
+  int32_t cancelledDialogs;   // dialogs the user left with Esc
+  int32_t failedAppends;      // log lines the host could not store
+};
+// Gives the counts and starts counting anew.
+TORVEL_CONTROL void TorvelTakeRunReport(TorvelRunReport* report);
+
+// The oldest line for the host program's standard error not yet taken, UTF-8 without a line end:
+// each message of the plug-in other than the export summary, quoted, and what the host noticed.
+// Copies it into buffer (cut to size) and returns 1; 0 when there is none.
+TORVEL_CONTROL int32_t TorvelTakeNote(char* buffer, int32_t size);
+
 // Ends the transcript and flushes what a user would see.
 TORVEL_CONTROL void TorvelFinish();

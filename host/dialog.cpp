@@ -324,6 +324,39 @@ void RecordPicker(const char* name, int32_t item, const Pick& pick) {
                                      torvel::PlainField("picked", DescribePick(pick))});
 }
 
+// The selection arrays follow the inputs in the data record, as the pickers are given them:
+// 100 warehouse entries, then 451 group entries, 16 bits each.
+std::string DescribeSelection(const unsigned char* entries, int32_t count) {
+  Pick pick;
+  for (int32_t n = 0; n < count; ++n)
+    if (entries[2 * n] != 0 || entries[2 * n + 1] != 0) pick.numbers.insert(n);
+  if (int32_t(pick.numbers.size()) == count) pick.all = true;
+  return DescribePick(pick);
+}
+
+void AddSelectionFields(const unsigned char* selections, std::vector<torvel::EventField>* fields) {
+  fields->push_back(torvel::PlainField("warehouses", DescribeSelection(selections, kWarehouseEntries)));
+  fields->push_back(torvel::PlainField(
+      "groups", DescribeSelection(selections + 2 * kWarehouseEntries, kGroupEntries)));
+  fields->push_back(torvel::PlainField("excluded categories",
+                                       DescribePick(g_dialog.excludedCategories)));
+}
+
+// The plug-in exports a period that ends before it starts as it stands (it finds nothing in
+// it); the host says so rather than let an empty export pass for a quiet week.
+void WarnOfBackwardPeriod(const std::vector<torvel::EventField>& fields) {
+  const std::string* from = nullptr;
+  const std::string* to = nullptr;
+  for (const auto& f : fields) {
+    if (f.isNumber) continue;
+    if (std::strcmp(f.name, "from") == 0) from = &f.text;
+    if (std::strcmp(f.name, "to") == 0) to = &f.text;
+  }
+  if (from && to && from->size() == 8 && to->size() == 8 && *from > *to)
+    torvel::NoteHostWarning("the period starts on " + *from + ", after its end on " + *to +
+                            "; the plug-in exports it as it stands");
+}
+
 }  // namespace
 
 namespace torvel {
@@ -419,7 +452,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
     field += item.maxLength + 1;
     ++input;
   }
-  torvel::RecordUserEvent("dialog", fields);
+  const unsigned char* const selections = reinterpret_cast<const unsigned char*>(field);
 
   const std::pair<uint16_t, bool> presses[] = {{kKeyF2, bool(g_dialog.warehouses)},
                                                {kKeyF3, bool(g_dialog.groups)},
@@ -432,7 +465,13 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
     torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
   }
 
+  // What the dialog holds as it closes, so that an export of nothing explains itself.
+  AddSelectionFields(selections, &fields);
+  torvel::RecordUserEvent("dialog", fields);
+  WarnOfBackwardPeriod(fields);
+
   const uint16_t result = g_dialog.cancel ? cancel : accept;
+  if (g_dialog.cancel) torvel::NoteCancelledDialog();
   torvel::RecordUserEvent("dialog-result",
                           {torvel::TextField("title", t.title),
                            torvel::PlainField("key", g_dialog.cancel ? "Esc" : "F12"),

@@ -141,6 +141,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostAlertF(int32_t box, const char* title, 
                                     torvel::NumberField("style", style),
                                     torvel::NumberField("help", help),
                                     torvel::TextField("text", text)});
+  torvel::NotePluginMessage(Readable(text));  // an alert says why the plug-in cannot go on
   ++g_out.messages;
   return 1;
 }

@@ -3,7 +3,9 @@
 // (platform_posix.cpp). Nothing else knows which platform it runs on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zolt::platform {
 
@@ -41,7 +43,19 @@ void DebugOutput(const char* text);
 // Formats like wsprintfA: at most 1024 bytes including the terminator.
 int FormatText(char* buffer, const char* format, ...);
 
-// Creates one folder. "\\" separates folders on every platform. Result 0 on success.
+// Creates one folder, named as the host names files (see NativeFileName). Result 0 on success.
 int MakeDirectory(const char* path);
+
+// A file or folder name as the host hands it over, in Windows-1250 with "\\" between folders, in
+// the form this platform's file system takes. Windows: unchanged (the host's machines run in code
+// page 1250). Linux: "\\" becomes "/" and the text UTF-8, so that a name shows in a UTF-8 shell
+// as the export summary shows it.
+std::string NativeFileName(const char* hostName);
+
+// Windows-1250: the code point of a byte (0 for the five bytes the code page leaves undefined),
+// and a text in UTF-8 (an undefined byte becomes "?").
+char32_t Cp1250CodePoint(unsigned char byte);
+std::string Cp1250ToUtf8(const char* text, std::size_t length);
+void AppendUtf8CodePoint(std::string& out, char32_t cp);
 
 }  // namespace zolt::platform

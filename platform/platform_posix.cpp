@@ -86,11 +86,17 @@ int FormatText(char* buffer, const char* format, ...) {
   return n < 0 ? 0 : (n > 1023 ? 1023 : n);
 }
 
-int MakeDirectory(const char* path) {
-  std::string native(path);
+// Linux takes any bytes for a name, but every shell and file manager shows them as UTF-8: raw
+// Windows-1250 bytes would make a folder nobody can type.
+std::string NativeFileName(const char* hostName) {
+  std::string native = Cp1250ToUtf8(hostName, std::strlen(hostName));
   for (char& c : native)
     if (c == '\\') c = '/';
-  return mkdir(native.c_str(), 0777) == 0 ? 0 : -1;
+  return native;
+}
+
+int MakeDirectory(const char* path) {
+  return mkdir(NativeFileName(path).c_str(), 0777) == 0 ? 0 : -1;
 }
 
 }  // namespace zolt::platform

@@ -56,6 +56,8 @@ int FormatText(char* buffer, const char* format, ...) {
   return n;
 }
 
+std::string NativeFileName(const char* hostName) { return hostName; }
+
 int MakeDirectory(const char* path) { return _mkdir(path); }
 
 }  // namespace zolt::platform

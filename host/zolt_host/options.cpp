@@ -102,6 +102,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
     *exitCode = 2;
     return ParseResult::kExit;
   }
+  // In automatic mode there is no dialog, so what the user would do in it cannot take effect.
+  std::string dialogOnly;
+  for (const char* name : {"--from", "--to", "--symbol", "--path", "--warehouses", "--groups",
+                           "--exclude-categories", "--cancel"})
+    if (app.count(name) > 0) dialogOnly += std::string(dialogOnly.empty() ? "" : ", ") + name;
+  if (o->autoMode && !dialogOnly.empty()) {
+    std::fprintf(stderr, "zolt-host: --auto: there is no dialog in automatic mode, so %s cannot "
+                 "take effect\n", dialogOnly.c_str());
+    *exitCode = 2;
+    return ParseResult::kExit;
+  }
   if (o->modulePath.empty()) o->modulePath = ProgramFolder() + "ExportZOLT" + kLibrarySuffix;
   if (o->torvelPath.empty()) o->torvelPath = ProgramFolder() + "TORVEL" + kLibrarySuffix;
   return ParseResult::kRun;
