@@ -379,19 +379,31 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
 namespace {
 
 // Stores the bytes at the end of the file in one write, so that host processes appending to the
-// same log at the same time never lose or splice a line: the file is opened for appending only,
-// where the system itself puts every write at the end (a seek and then a write, as the C run-time's
-// "ab" does on Windows, lets another process write in between). Empty on success, else why not.
+// same log at the same time never lose or splice a line. POSIX: a file opened for appending only,
+// where the system itself puts every write at the end. Windows: the same, and a lock on the file
+// around the write, since not every file system keeps appends apart (wine seeks to the end and
+// then writes, as the C run-time's "ab" does, which lets another process write in between).
+// Empty on success, else why not.
 std::string AppendWhole(const std::string& path, const std::string& bytes) {
 #if defined(_WIN32)
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA,
+  // Read access only because locking needs it; without FILE_WRITE_DATA every write appends.
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return "cannot open it, system error " + std::to_string(GetLastError());
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return "cannot lock it, system error " + std::to_string(error);
+  }
+  LARGE_INTEGER end{};
   DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  BOOL ok = SetFilePointerEx(file, end, nullptr, FILE_END);
+  ok = ok && WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
   const DWORD error = GetLastError();
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
   CloseHandle(file);
   if (!ok || written != bytes.size())
     return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) +
