@@ -37,7 +37,7 @@ struct TorvelSetup {
   int32_t failAllocPersist;       // with failAllocAt: every call from the n-th on fails
   const char* failOpen;           // "NAME" or "NAME:N": the N-th open of that file fails
   const char* failWrite;          // "NAME:N": the N-th write to that file fails
-  const char* failClose;          // "NAME": closing that file fails
+  const char* failClose;          // "NAME" or "NAME:N": the N-th close of that file fails
   int32_t failFileOpAt;           // the n-th file operation (open, write, close, append) fails
   int32_t failFileOpPersist;      // with failFileOpAt: every file operation from the n-th on fails
 };
