@@ -33,6 +33,11 @@ const Tables& GetTables() {
   return tables;
 }
 
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[3];
+  out.append(bytes, zolt::platform::EncodeUtf8(cp, bytes));
+}
+
 }  // namespace
 
 unsigned char MazoviaToCp1250(unsigned char mazovia) { return GetTables().mazoviaToCp1250[mazovia]; }
@@ -45,16 +50,22 @@ void ConvertMazoviaToCp1250(char* destination, const char* source) {
   destination[i] = 0;
 }
 
+
 std::string MazoviaToUtf8(std::string_view mazovia) {
   std::string out;
   out.reserve(mazovia.size() + mazovia.size() / 4);
-  for (char c : mazovia)
-    zolt::platform::AppendUtf8CodePoint(out, zolt::mazovia::ToCodePoint(static_cast<unsigned char>(c)));
+  for (char c : mazovia) AppendUtf8(out, zolt::mazovia::ToCodePoint(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string Cp1250ToUtf8(std::string_view cp1250) {
-  return zolt::platform::Cp1250ToUtf8(cp1250.data(), cp1250.size());
+  std::string out;
+  out.reserve(cp1250.size() + cp1250.size() / 4);
+  for (char c : cp1250) {
+    const char32_t cp = zolt::platform::Cp1250CodePoint(static_cast<unsigned char>(c));
+    AppendUtf8(out, cp == 0 ? U'?' : cp);
+  }
+  return out;
 }
 
 bool Utf8ToMazovia(std::string_view utf8, std::string* out, std::string* bad) {

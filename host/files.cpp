@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/codepage.h"
 #include "host/services.h"
@@ -233,7 +234,10 @@ void FileStats(TorvelStats* stats) {
 const std::string& HomeFolder() { return g_files.home; }
 
 std::string ResolveHostPath(const char* name) {
-  std::string path = zolt::platform::NativeFileName(name ? name : "");
+  const char* hostName = name ? name : "";
+  std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
+  zolt::platform::NativeFileName(hostName, native.data(), native.size());
+  std::string path(native.data());
   return IsAbsolute(path) ? path : JoinPath(g_files.home, path);
 }
 

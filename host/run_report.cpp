@@ -7,8 +7,8 @@
 //
 // The plug-in tells everything through its export log: each message becomes one appended line,
 // "<date>-<time> <message>", with " (z menu)" after it in an interactive run. The export summary
-// is the message that begins with "EXPORT:" and a line feed; the incomplete-export notice the one
-// that begins with kIncompleteNotice.
+// is the message that begins with "EXPORT:" and a line feed; the incomplete-export notice is
+// kIncompleteNotice, alone or after another message.
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -73,11 +73,15 @@ void NoteLoggedLine(const char* cp1250Line) {
   if (message.size() >= suffix &&
       message.compare(message.size() - suffix, suffix, kInteractiveSuffix) == 0)
     message.resize(message.size() - suffix);
+  // The incomplete-export notice comes as a message of its own or after the summary or the
+  // file message in the same one; the summary itself is not quoted.
+  const std::size_t notice = message.find(kIncompleteNotice);
+  if (notice != std::string::npos) ++g_report.report.incompleteNotices;
   if (StartsWith(message, kSummaryStart)) {
     ++g_report.report.summaries;
+    if (notice != std::string::npos) NotePluginMessage(message.substr(notice));
     return;
   }
-  if (StartsWith(message, kIncompleteNotice)) ++g_report.report.incompleteNotices;
   NotePluginMessage(message);
 }
 

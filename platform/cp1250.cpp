@@ -1,6 +1,5 @@
 // Windows-1250, the code page in which the host hands over file names and export texts (its
-// code 3), as text of both builds' own: code points and UTF-8.
-#include <string>
+// code 3): its code points, and UTF-8.
 
 #include "platform/platform.h"
 
@@ -30,31 +29,24 @@ constexpr char16_t kCp1250UpperHalf[128] = {
 
 }  // namespace
 
-void AppendUtf8CodePoint(std::string& out, char32_t cp) {
+std::size_t EncodeUtf8(char32_t cp, char* out) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    out[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (cp >> 12));
+  out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 3;
 }
 
 char32_t Cp1250CodePoint(unsigned char byte) {
   return byte < 0x80 ? char32_t(byte) : char32_t(kCp1250UpperHalf[byte - 0x80]);
-}
-
-std::string Cp1250ToUtf8(const char* text, std::size_t length) {
-  std::string out;
-  out.reserve(length + length / 4);
-  for (std::size_t i = 0; i < length; ++i) {
-    char32_t cp = Cp1250CodePoint(static_cast<unsigned char>(text[i]));
-    AppendUtf8CodePoint(out, cp == 0 ? U'?' : cp);
-  }
-  return out;
 }
 
 }  // namespace zolt::platform

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace zolt::platform {
 
@@ -47,15 +46,16 @@ int FormatText(char* buffer, const char* format, ...);
 int MakeDirectory(const char* path);
 
 // A file or folder name as the host hands it over, in Windows-1250 with "\\" between folders, in
-// the form this platform's file system takes. Windows: unchanged (the host's machines run in code
-// page 1250). Linux: "\\" becomes "/" and the text UTF-8, so that a name shows in a UTF-8 shell
-// as the export summary shows it.
-std::string NativeFileName(const char* hostName);
+// the form this platform's file system takes, into native (NUL-terminated); false when it does
+// not fit. Windows: unchanged (the host's machines run in code page 1250). Linux: "\\" becomes
+// "/" and the text UTF-8, so that a name shows in a UTF-8 shell as the export summary shows it.
+// A UTF-8 name takes at most kNativeNameGrowth bytes per byte of the host's name.
+constexpr std::size_t kNativeNameGrowth = 3;
+bool NativeFileName(const char* hostName, char* native, std::size_t size);
 
-// Windows-1250: the code point of a byte (0 for the five bytes the code page leaves undefined),
-// and a text in UTF-8 (an undefined byte becomes "?").
+// Windows-1250: the code point of a byte (0 for the five bytes the code page leaves undefined).
 char32_t Cp1250CodePoint(unsigned char byte);
-std::string Cp1250ToUtf8(const char* text, std::size_t length);
-void AppendUtf8CodePoint(std::string& out, char32_t cp);
+// The UTF-8 bytes of a code point below 0x10000 into out (room for 3); returns how many.
+std::size_t EncodeUtf8(char32_t cp, char* out);
 
 }  // namespace zolt::platform

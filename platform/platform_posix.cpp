@@ -88,15 +88,26 @@ int FormatText(char* buffer, const char* format, ...) {
 
 // Linux takes any bytes for a name, but every shell and file manager shows them as UTF-8: raw
 // Windows-1250 bytes would make a folder nobody can type.
-std::string NativeFileName(const char* hostName) {
-  std::string native = Cp1250ToUtf8(hostName, std::strlen(hostName));
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
+bool NativeFileName(const char* hostName, char* native, std::size_t size) {
+  if (size == 0) return false;
+  std::size_t n = 0;
+  for (const char* c = hostName; *c; ++c) {
+    if (size - n < kNativeNameGrowth + 1) return false;
+    if (*c == '\\') {
+      native[n++] = '/';
+      continue;
+    }
+    const char32_t cp = Cp1250CodePoint(static_cast<unsigned char>(*c));
+    n += EncodeUtf8(cp == 0 ? U'?' : cp, native + n);
+  }
+  native[n] = 0;
+  return true;
 }
 
 int MakeDirectory(const char* path) {
-  return mkdir(NativeFileName(path).c_str(), 0777) == 0 ? 0 : -1;
+  char native[4 * 1024];
+  if (!NativeFileName(path, native, sizeof native)) return -1;
+  return mkdir(native, 0777) == 0 ? 0 : -1;
 }
 
 }  // namespace zolt::platform

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -56,7 +57,12 @@ int FormatText(char* buffer, const char* format, ...) {
   return n;
 }
 
-std::string NativeFileName(const char* hostName) { return hostName; }
+bool NativeFileName(const char* hostName, char* native, std::size_t size) {
+  const std::size_t n = std::strlen(hostName);
+  if (n >= size) return false;
+  std::memcpy(native, hostName, n + 1);
+  return true;
+}
 
 int MakeDirectory(const char* path) { return _mkdir(path); }
 
