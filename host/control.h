@@ -77,5 +77,12 @@ TORVEL_CONTROL void TorvelTakeRunReport(TorvelRunReport* report);
 // Copies it into buffer (cut to size) and returns 1; 0 when there is none.
 TORVEL_CONTROL int32_t TorvelTakeNote(char* buffer, int32_t size);
 
+// The contract probe (zolt-host --probe): the dialog service hands each dialog run's object to
+// inspect once, before the run's first event, and calls every event through event instead of
+// calling the object itself. Null functions: no probe.
+typedef void (*TorvelDialogInspector)(void* dialog);
+typedef int32_t (*TorvelDialogEventCall)(void* dialog, int16_t item, int16_t eventCode);
+TORVEL_CONTROL void TorvelSetDialogProbe(TorvelDialogInspector inspect, TorvelDialogEventCall event);
+
 // Ends the transcript and flushes what a user would see.
 TORVEL_CONTROL void TorvelFinish();

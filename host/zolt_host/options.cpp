@@ -55,7 +55,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   app.footer("Exit codes: 0 the command ran and every run completed its export (or the dialog was "
              "cancelled); 1 the plug-in registered no command; 2 bad usage or a bad data set; "
              "3 the plug-in refused this host; 4 a library could not be loaded; 5 the command "
-             "ran but a run did not complete its export. See docs/reference-host.md.\n");
+             "ran but a run did not complete its export; 6 a call through --probe broke the "
+             "contract. See docs/reference-host.md.\n");
   // What the host holds and what its user does.
   app.add_option("--data", o->dataFile, "host data set (JSON); default: empty tables");
   app.add_option("--home", o->home, "the host's folder; default: the current folder");
@@ -78,6 +79,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   // Which libraries.
   app.add_option("--module", o->modulePath, "the plug-in library; default: next to zolt-host");
   app.add_option("--torvel", o->torvelPath, "the TORVEL library; default: next to zolt-host");
+  app.add_option("--probe", o->probePath,
+                 "call the plug-in through the contract probe library (ZoltProbe.dll)");
+  app.add_option("--probe-log", o->probeLog,
+                 "the probe's log of its calls; default: ZoltProbe.log in the host's folder");
   // Fault injection.
   auto* failAlloc = app.add_option("--fail-alloc", o->failAlloc, "the N-th allocation fails")
                         ->check(CLI::Range(1, 2147483647));
