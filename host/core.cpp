@@ -10,6 +10,7 @@
 
 #include "host/codepage.h"
 #include "host/exports.h"
+#include "host/progress.h"
 #include "host/services.h"
 #include "host/state.h"
 
@@ -123,6 +124,7 @@ TORVEL_CONTROL int32_t TorvelConfigure(const TorvelSetup* setup, char* error, in
   g_core = CoreState{};
   torvel::ConfigureUserOutput(s);
   torvel::ConfigureRunReport();
+  torvel::ConfigureProgress(s);
   torvel::ConfigureMemory(s);
   if (!torvel::ConfigureFiles(s, &message)) return Fail(error, errorSize, message);
   if (!torvel::ConfigureClock(s, &message)) return Fail(error, errorSize, message);
@@ -155,4 +157,7 @@ TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats) {
   stats->messages = torvel::UserMessageCount();
 }
 
-TORVEL_CONTROL void TorvelFinish() { torvel::FinishUserOutput(); }
+TORVEL_CONTROL void TorvelFinish() {
+  torvel::EndProgressLine();
+  torvel::FinishUserOutput();
+}

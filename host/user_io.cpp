@@ -16,7 +16,9 @@
 
 #include "host/codepage.h"
 #include "host/services.h"
+#include "host/progress.h"
 #include "host/state.h"
+#include "host/terminal.h"
 
 using namespace zolt;
 
@@ -113,6 +115,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostNoticeBox(int32_t number, int16_t* valu
   if (!text) torvel::ServiceFault(52023, "notice box without a text");
   torvel::RecordUserEvent("notice", {torvel::NumberField("number", number),
                                      torvel::TextField("text", text)});
+  torvel::NotePluginMessage(Readable(text));  // not logged: the log does not carry it
   ++g_out.messages;
   if (value) *value = 1;
   return 1;
@@ -167,8 +170,10 @@ EventField PlainField(const char* name, const std::string& utf8) {
 EventField NumberField(const char* name, int64_t value) { return {name, {}, value, true, false}; }
 
 void RecordUserEvent(const char* kind, const std::vector<EventField>& fields) {
+  EndProgressLine();
   if (!g_out.quiet) Print(kind, fields);
   if (g_out.transcript && *g_out.transcript) Write(kind, fields);
+  terminal::ShowEvent(kind, fields);  // --interactive: the boxes a person reads
 }
 
 int32_t UserMessageCount() { return g_out.messages; }

@@ -4,7 +4,7 @@
 # small Polish wholesaler's week). The options dialog is answered on zolt-host's command line and
 # the clock is fixed, so every run of the sample writes the same six files, which are then
 # compared with the golden files. Prints where the six files are, the first lines of three of
-# them and the export summary.
+# them and the export summary, and checks the folder with checker/zolt-check against the summary.
 #
 #   scripts/demo.sh                  native 32-bit Linux build (build/native)
 #   scripts/demo.sh --wine           ExportZOLT.dll and TORVEL.dll under wine (build/win)
@@ -21,11 +21,12 @@
 # earlier demo made. The export folder shown is the one this run's summary names. The golden
 # files are compared only for the bundled sample with the demo's own answers.
 # Exit code: zolt-host's when it is not 0 (see docs/reference-host.md); else 1 when this run left
-# no export or one that differs from the golden files; 2 for a bad demo option; else 0.
+# no export, one that differs from the golden files or one zolt-check finds unsound; 2 for a bad
+# demo option; else 0.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; }
 refuse() { echo "demo: $*" >&2; exit 2; }
 # A path of the caller's, made absolute before the demo changes into the source tree.
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
@@ -183,12 +184,15 @@ printf '%s\n' "$summary"
 if [ "$code" != 0 ]; then
   exit "$code"
 fi
+status=0
 if [ "$data" = "$sample" ] && [ "$overridden" = 0 ]; then
   if diff -rq "$folder" tests/golden/wholesaler-week >/dev/null; then
     echo "== The six files equal the reviewed golden files in tests/golden/wholesaler-week."
   else
     echo "== The files differ from tests/golden/wholesaler-week." >&2
-    exit 1
+    status=1
   fi
 fi
-exit 0
+echo "== checker/zolt-check on the folder, against the last summary in ExportZOLT.log:"
+python3 checker/zolt-check "$folder" --log "$log" || status=1
+exit "$status"

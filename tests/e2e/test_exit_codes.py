@@ -68,7 +68,9 @@ class ExitCodes:
     def test_a_complete_or_cancelled_run_exits_0(self):
         complete = self.export()
         self.assertEqual(complete.code, 0, complete)
-        self.assertNotIn("the plug-in says", complete.stderr)  # the summary is not quoted
+        self.assertNotIn("EXPORT:", complete.stderr)  # the summary is not quoted
+        self.assertIn('the plug-in says: "Zainstalowano wtyczkę do programu:\\nExport danych '
+                      'ZOLT"\n', complete.stderr)  # the install notice is
         self.assertEqual(len(os.listdir(os.path.join(complete.home, "eksport",
                                                      "HURTEX_11-03-2024"))), 6)
 
