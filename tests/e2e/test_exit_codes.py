@@ -32,10 +32,10 @@ NO_SUMMARY = "did not complete: the plug-in sent no export summary"
 
 
 class ExitCodes:
-    def export(self, *extra, home=None, **changed):
+    def export(self, *extra, home=None, check_export=True, **changed):
         home = home or zolt.temp_folder()
         return self.build.run("--quiet", *answers(**changed), *extra, home=home, data=SAMPLE,
-                              today="2024-03-11")
+                              today="2024-03-11", check_export=check_export)
 
     def test_a_run_that_did_not_complete_exits_5_and_says_why(self):
         home = zolt.temp_folder()
@@ -98,7 +98,8 @@ class ExitCodes:
         self.assertEqual(r.transcript, [])  # refused before anything ran
 
     def test_a_period_that_ends_before_it_starts_is_exported_with_a_warning(self):
-        r = self.export(**{"from": "2024-03-10", "to": "2024-03-04"})
+        # zolt-check rightly finds such an INFO.TXT unsound; it is what the plug-in writes
+        r = self.export(check_export=False, **{"from": "2024-03-10", "to": "2024-03-04"})
         self.assertEqual(r.code, 0, r)
         self.assertIn("zolt-host: run 1: warning: the period starts on 20240310, after its end "
                       "on 20240304; the plug-in exports it as it stands\n", r.stderr)

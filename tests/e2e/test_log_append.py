@@ -56,7 +56,7 @@ class LogAppend:
         log = os.path.join(home, "ExportZOLT.log")
         size = (2 << 30) + 1000
         os.truncate(log, size)  # sparse: takes no room on the disk
-        r = self.build.run("--auto", "--quiet", home=home)
+        r = self.build.run("--auto", "--quiet", home=home, check_export=False)  # 2 GiB of log
         self.assertEqual(r.code, 0, r)
         self.assertNotIn("not appended", r.stderr)
         grown = os.path.getsize(log)
@@ -70,7 +70,7 @@ class LogAppend:
         log = os.path.join(home, "ExportZOLT.log")
         os.remove(log)
         os.symlink("/dev/full", log)  # every write fails: no room left on the device
-        r = self.build.run("--auto", "--quiet", home=home)
+        r = self.build.run("--auto", "--quiet", home=home, check_export=False)  # no log to read
         self.assertEqual(r.code, 0, r)  # the export itself completed
         self.assertRegex(r.stderr, r"zolt-host: run 1: ExportZOLT\.log: a line was not appended "
                                    r"\(.+\)\n")
