@@ -113,7 +113,7 @@ class OptionsDialog:
         self.assertIn("[dialog-screen] Nasze dane do wysyłki\n" + text, r.stdout)
 
         quiet = self.build.run("--quiet", home=zolt.temp_folder())
-        self.assertEqual(quiet.code, 0, quiet)
+        self.assertEqual(quiet.code, 5, quiet)  # no output folder: the plug-in refuses
         self.assertEqual(quiet.stdout, "")
         self.assertEqual(len(quiet.events("dialog-screen")), 1, quiet)
 
