@@ -1,10 +1,12 @@
 // Sorting and de-duplication: each identifier once, in ascending order. Of a run of equal rows
 // the earlier ones are cleared to zero, and the cleared rows are then moved behind the rows that
-// stay. A cleared row's key is empty and sorts after every other key, so sorting again would
+// stay. The sort is stable, so the row that stays is the last of its identifier in scan order in
+// every build (the C library's qsort leaves equal keys in an order of its own, which differs
+// between C libraries: one customer under different names would get another name under Windows). A cleared row's key is empty and sorts after every other key, so sorting again would
 // give exactly this order; a stable compaction gives it in one pass instead of a second sort.
 #include "collect/sort.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "export/export_object.h"
@@ -37,7 +39,8 @@ void SortAndThin(RecArray& rows, int (*compare)(const void*, const void*), Same 
                  const char* (*key)(const Row&)) {
   if (rows.Count <= 0) return;
   Row* r = static_cast<Row*>(rows.Rows);
-  std::qsort(r, static_cast<std::size_t>(rows.Count), sizeof(Row), compare);
+  std::stable_sort(r, r + rows.Count,
+                   [compare](const Row& a, const Row& b) { return compare(&a, &b) < 0; });
   for (int32_t i = 0; i + 1 < rows.Count; ++i)
     if (same(r[i], r[i + 1])) std::memset(&r[i], 0, sizeof(Row));
   int32_t kept = 0;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "files/export_folder.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 
@@ -20,10 +21,6 @@ static_assert(offsetof(CExportZOLT, Products) == 1408 + 4 * 12, "");
 static_assert(offsetof(CExportZOLT, RowsDropped) == 1408 + 5 * 12, "the plug-in's fields come last");
 
 namespace {
-
-inline constexpr auto kExportIncomplete = mazovia::Encode(
-    "Zabrakło pamięci programu: eksport jest niekompletny!\n"
-    "Nie wszystkie pozycje zostały zapisane tak, jak powinny. Powtórz eksport.");
 
 // The host calls the entries with the object as an untyped pointer, so that is their type too.
 
@@ -91,13 +88,16 @@ void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
 int32_t CExportZOLT::Run() {
   if (OpenHostTables() != 0) return 1;
   if (EditOptions() != 0) return 1;
+  // Options that name no usable export folder end the run before anything is read or written.
+  if (const char* refusal = ExportFolderRefusal(Options)) {
+    LogMessage(refusal);
+    return 1;
+  }
   ScanDocuments103();
   ScanDocuments811();
   CollectProductsAndStock();
   SortAndDeduplicate();
   WriteExportFiles();
-  // After the summary, so that nobody takes what it lists for the whole export.
-  if (RowsDropped) LogMessage(kExportIncomplete.c_str());
   return 0;
 }
 

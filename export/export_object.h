@@ -60,6 +60,9 @@ class CExportZOLT {
 
   // Everything a run tells the user.
   void LogMessage(const char* message);
+  // The run's last word (the summary, or why there is none); when rows were dropped, followed by
+  // the incomplete-export notice in the same message.
+  void LogRunEnd(const char* message);
 
   // Row builders; 0 when a row was added, 1 when none was.
   int32_t AddInvoiceHeader(const void* header, int32_t family);

@@ -5,8 +5,41 @@
 #include "files/file_ref.h"
 #include "platform/platform.h"
 #include "shell/host_calls.h"
+#include "shell/mazovia.h"
 
 namespace zolt {
+
+namespace {
+
+constexpr auto kNoOutputPath = mazovia::Encode(
+    "Nie podano ścieżki eksportu!\n"
+    "Eksport nie został wykonany: wpisz ścieżkę w opcjach eksportu.");
+constexpr auto kControlCharacters = mazovia::Encode(
+    "Symbol albo ścieżka eksportu zawiera znaki sterujące!\n"
+    "Eksport nie został wykonany: popraw je w opcjach eksportu.");
+
+template <std::size_t N>
+bool AllBlank(const char (&field)[N]) {
+  for (std::size_t i = 0; i < N && field[i] != 0; ++i)
+    if (field[i] != ' ') return false;
+  return true;
+}
+
+template <std::size_t N>
+bool HoldsControlCharacter(const char (&field)[N]) {
+  for (std::size_t i = 0; i < N && field[i] != 0; ++i)
+    if (static_cast<unsigned char>(field[i]) < 0x20) return true;
+  return false;
+}
+
+}  // namespace
+
+const char* ExportFolderRefusal(const ExportOptions& options) {
+  if (AllBlank(options.OutputPath)) return kNoOutputPath.c_str();
+  if (HoldsControlCharacter(options.OutputPath) || HoldsControlCharacter(options.OurSymbol))
+    return kControlCharacters.c_str();
+  return nullptr;
+}
 
 void MakeFoldersOfPath(const char* path, int (*makeFolder)(const char*)) {
   char work[kExportPathSize];

@@ -87,7 +87,7 @@ int32_t CExportZOLT::WriteExportFiles() {
     const CollectionFile& file = collectionFiles[f];
     if (!WriteWholeFile(paths[f], file.format->HeaderLine, file.rows, file.format->FormLine,
                         file.format->RowWidth, line)) {
-      LogMessage(kFileNotCreated.c_str());
+      LogRunEnd(kFileNotCreated.c_str());
       return 1;
     }
   }
@@ -105,7 +105,7 @@ int32_t CExportZOLT::WriteExportFiles() {
   const RecArray infoRow = {&info, 1, 1};
   if (!WriteWholeFile(paths[kInfo], kInfoHeaderLine, &infoRow, FormInfoLineAsRow, sizeof info,
                       line)) {
-    LogMessage(kFileNotCreated.c_str());
+    LogRunEnd(kFileNotCreated.c_str());
     return 1;
   }
 
@@ -113,7 +113,7 @@ int32_t CExportZOLT::WriteExportFiles() {
                 paths[kInvoiceHeaders], InvoiceHeaders.Count, paths[kInvoiceLines],
                 InvoiceLines.Count, paths[kProducts], Products.Count, paths[kStock], Stock.Count,
                 paths[kInfo], 1);
-  LogMessage(line);
+  LogRunEnd(line);
   return 0;
 }
 

@@ -158,8 +158,9 @@ class WindowsImage(unittest.TestCase):
         sections = subprocess.run([objdump(), "-h", self.dll], capture_output=True, text=True,
                                   check=True).stdout
         text_vma = int(re.search(r"\s\.text\s+[0-9a-f]+\s+([0-9a-f]+)", sections).group(1), 16)
-        symbols = subprocess.run([objdump(), "-t", self.dll], capture_output=True, text=True,
-                                 check=True).stdout
+        # The released DLL is stripped: its symbols are in the debug file beside it.
+        symbols = subprocess.run([objdump(), "-t", self.dll + ".debug"], capture_output=True,
+                                 text=True, check=True).stdout
         found = re.search(r"\(sec\s+1\).*0x([0-9a-f]+) _ZoltDllEntry@12\n", symbols)
         self.assertIsNotNone(found, "symbol _ZoltDllEntry@12 in .text")
         self.assertEqual(base + entry, text_vma + int(found.group(1), 16))
