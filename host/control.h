@@ -62,5 +62,12 @@ struct TorvelStats {
 };
 TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats);
 
+// The contract probe (zolt-host --probe): the dialog service hands each dialog run's object to
+// inspect once, before the run's first event, and calls every event through event instead of
+// calling the object itself. Null functions: no probe.
+typedef void (*TorvelDialogInspector)(void* dialog);
+typedef int32_t (*TorvelDialogEventCall)(void* dialog, int16_t item, int16_t eventCode);
+TORVEL_CONTROL void TorvelSetDialogProbe(TorvelDialogInspector inspect, TorvelDialogEventCall event);
+
 // Ends the transcript and flushes what a user would see.
 TORVEL_CONTROL void TorvelFinish();

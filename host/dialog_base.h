@@ -14,12 +14,9 @@ struct DialogObjectHeader {
 
 constexpr uint32_t kDialogObjectMagic = 0x574C4447;  // "GDLW"
 
-// Calls the dialog object's event handler (virtual table entry 1), as the dialog service does.
-inline int32_t CallDialogEvent(void* dialog, int16_t item, int16_t eventCode) {
-  using Handler = int32_t(ZOLT_THISCALL*)(void*, int16_t, int16_t);
-  auto* header = static_cast<DialogObjectHeader*>(dialog);
-  return reinterpret_cast<Handler>(const_cast<void*>(header->vtable[1]))(dialog, item, eventCode);
-}
+// Calls the dialog object's event handler (virtual table entry 1), as the dialog service does
+// (host/dialog_probe.cpp: through the contract probe when one is set).
+int32_t CallDialogEvent(void* dialog, int16_t item, int16_t eventCode);
 
 // Which base method ran last (entry number) and how many ran: for tests of the virtual table.
 int32_t LastDialogMethodEntry();

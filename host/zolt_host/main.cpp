@@ -4,7 +4,8 @@
 //     0: 30008(0), 30009(), 30010(0), the registered command once per --runs, 30001(null) -> exit 0
 //    -1: 30008(1), the diagnostics -> exit 3
 // Exit codes: 0 the command ran; 1 the plug-in registered no command; 2 bad usage or data set;
-// 3 the plug-in refused; 4 a library could not be loaded or lacks an entry point.
+// 3 the plug-in refused; 4 a library could not be loaded or lacks an entry point; 5 a call made
+// through the contract probe (--probe) broke the contract (the probe's log names it).
 //
 // What a user would see goes to standard output (TORVEL prints it). The host program's own
 // progress lines go to standard error, unless --quiet.
@@ -21,6 +22,7 @@
 #include "host/control.h"
 #include "host/zolt_host/command_timer.h"
 #include "host/zolt_host/options.h"
+#include "host/zolt_host/probe.h"
 #include "platform/platform.h"
 #include "shell/host_api.h"
 
@@ -41,9 +43,10 @@ using Entry30010 = uint32_t(ZOLT_CDECL*)(int32_t);
 constexpr uint16_t kCommandNumber = 31020;
 constexpr int kNameBufferSize = 19;
 
-enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4 };
+enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4, kProbeFault = 5 };
 
 bool g_quiet = false;
+zolt_host::Probe g_probe;  // loaded under --probe
 
 // One line of zolt-host's own on standard error, after what a user would see so far.
 void SayV(const char* format, va_list args) {
@@ -115,6 +118,11 @@ int Finish(const Torvel& torvel, int code) {
   TorvelStats stats{};
   torvel.getStats(&stats);
   torvel.finish();
+  if (g_probe.failures && g_probe.failures() != 0) {
+    std::fprintf(stderr, "zolt-host: %d call(s) through the probe broke the contract (see its log)\n",
+                 int(g_probe.failures()));
+    if (code == kRan) code = kProbeFault;
+  }
   if (stats.liveBlocks != 0)
     std::fprintf(stderr, "zolt-host: %d block(s) of host memory not given back\n",
                  int(stats.liveBlocks));
@@ -159,6 +167,18 @@ int RunHost(const zolt_host::Options& options) {
   Progress("loaded %s and %s", options.torvelPath.c_str(), options.modulePath.c_str());
   if (!options.home.empty() && !zolt_host::EnterFolder(options.home))
     return Finish(torvel, Fail(kBadUsage, "--home: cannot enter the folder %s", options.home.c_str()));
+  if (!options.probePath.empty()) {
+    std::string why;
+    const std::string log = options.probeLog.empty() ? "ZoltProbe.log" : options.probeLog;
+    if (!zolt_host::AttachProbe(options.probePath, log, module, torvel.module, &g_probe, &why))
+      return Finish(torvel, Fail(kNotLoaded, "--probe: %s", why.c_str()));
+    plugin.initialize = reinterpret_cast<Entry30001>(g_probe.entries[0]);
+    plugin.activate = reinterpret_cast<Entry30008>(g_probe.entries[1]);
+    plugin.idle = reinterpret_cast<Entry30009>(g_probe.entries[2]);
+    plugin.signature = reinterpret_cast<Entry30010>(g_probe.entries[3]);
+    Progress("the plug-in is called through the probe %s, log %s", options.probePath.c_str(),
+             log.c_str());
+  }
 
   auto callback = ByOrdinal<zolt::HostCallback>(torvel.module, zolt::kHostCallbackOrdinal);
   char name[kNameBufferSize] = {};
@@ -185,7 +205,9 @@ int RunHost(const zolt_host::Options& options) {
   for (int run = 1; run <= options.runs; ++run) {
     zolt_host::CommandTiming timing;
     const int32_t result =
-        options.timeCommand ? zolt_host::RunCommandTimed(handler, &timing) : handler();
+        options.timeCommand ? zolt_host::RunCommandTimed(handler, &timing)
+        : g_probe.runCommand ? g_probe.runCommand(handler)
+                             : handler();
     if (options.timeCommand) zolt_host::PrintCommandTiming(run, timing);
     Progress("command %u, run %d: %d", unsigned(kCommandNumber), run, int(result));
   }

@@ -74,6 +74,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   // Which libraries.
   app.add_option("--module", o->modulePath, "the plug-in library; default: next to zolt-host");
   app.add_option("--torvel", o->torvelPath, "the TORVEL library; default: next to zolt-host");
+  app.add_option("--probe", o->probePath,
+                 "call the plug-in through the contract probe library (ZoltProbe.dll)");
+  app.add_option("--probe-log", o->probeLog,
+                 "the probe's log of its calls; default: ZoltProbe.log in the host's folder");
   // Fault injection.
   auto* failAlloc = app.add_option("--fail-alloc", o->failAlloc, "the N-th allocation fails")
                         ->check(CLI::Range(1, 2147483647));

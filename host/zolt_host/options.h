@@ -19,6 +19,8 @@ struct Options {
   int failAlloc = 0, failAllocFrom = 0, failFileOp = 0, failFileOpFrom = 0;
   std::string modulePath;  // ExportZOLT library
   std::string torvelPath;  // TORVEL library
+  std::string probePath;   // --probe: the contract probe library
+  std::string probeLog;    // --probe-log: its log
 
   // The setup for TorvelConfigure; valid while this object lives unchanged.
   TorvelSetup Setup() const;
