@@ -11,7 +11,8 @@
 // - create nothing but the options file, the log, the export folder named by the loaded output
 //   path and symbol (each read only up to its terminator, which loading puts within the field),
 //   the folders on its way and what lies inside it;
-// - tell a summary only of the six files in that folder, each holding the lines it counts;
+// - tell a summary only of the six files in that folder, each holding the lines it counts, and
+//   none at all, but a reason in the log, when the output path is blank;
 // - leave the options file as it was in automatic mode, and save exactly the 1342 bytes loaded,
 //   with the new period, after the interactive dialog.
 //
@@ -226,6 +227,12 @@ std::string OptionsSweepTest::Run(const std::string& bytes, bool automatic, Crea
     if (named.size() != filesByToldName.size())
       problems << "the summary does not name the six files of the export folder\n";
   }
+
+  // With no output path the run must refuse, and say so in the log, rather than export into the
+  // root of the drive.
+  if (blankPath && *exported) problems << "exported with a blank output path\n";
+  if (blankPath && testing::ReadFile(logPath).empty())
+    problems << "a blank output path refused without a word in the log\n";
 
   const bool optionsKept = testing::FileExists(optionsPath);
   const std::string saved = testing::ReadFile(optionsPath);
