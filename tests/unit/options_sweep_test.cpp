@@ -83,8 +83,11 @@ std::string BaseFile() {
   return std::string(reinterpret_cast<const char*>(&options), sizeof options);
 }
 
-std::string Variant(const std::string& base, int v, std::string* label) {
+// *repeat: the variant is a file that another variant gives already (the byte set to the value it
+// has, or its complement is one of the values set before); it need not run twice.
+std::string Variant(const std::string& base, int v, std::string* label, bool* repeat) {
   std::ostringstream name;
+  *repeat = false;
   std::string bytes;
   if (v < int(kFileSize) + 1) {
     bytes = base.substr(0, std::size_t(v));
@@ -101,6 +104,9 @@ std::string Variant(const std::string& base, int v, std::string* label) {
                            : static_cast<unsigned char>(~static_cast<unsigned char>(base[offset]));
     bytes = base;
     bytes[offset] = static_cast<char>(value);
+    *repeat = value == static_cast<unsigned char>(base[offset]) ||
+              (which == int(sizeof kSetBytes) &&
+               std::memchr(kSetBytes, value, sizeof kSetBytes) != nullptr);
     name << "byte " << offset << " set to 0x" << std::hex << int(value);
   }
   *label = name.str();
@@ -259,11 +265,16 @@ TEST_P(OptionsSweepTest, EveryVariantStaysHarmless) {
   ASSERT_EQ(base.size(), kFileSize);
   StartHost(automatic);
   CreationWatch watch(home_);
-  int runs = 0, failed = 0, exported = 0;
+  int runs = 0, failed = 0, exported = 0, repeats = 0;
   std::ostringstream failedNames;
   for (int v = shard; v < kVariants; v += kShards) {
     std::string label;
-    const std::string bytes = Variant(base, v, &label);
+    bool repeat = false;
+    const std::string bytes = Variant(base, v, &label, &repeat);
+    if (repeat) {
+      ++repeats;
+      continue;
+    }
     bool exportedThis = false;
     const std::string problems = Run(bytes, automatic, watch, &exportedThis);
     ++runs;
@@ -274,9 +285,10 @@ TEST_P(OptionsSweepTest, EveryVariantStaysHarmless) {
     else failedNames << label << "; ";
   }
   EXPECT_EQ(failed, 0) << "variants that failed; after the first five: " << failedNames.str();
-  std::printf("options sweep, %s, shard %d of %d: %d / %d variants harmless, %d exported\n",
+  std::printf("options sweep, %s, shard %d of %d: %d / %d files harmless, %d exported; "
+              "%d variants repeat a file\n",
               automatic ? "automatic" : "interactive", shard + 1, kShards, runs - failed, runs,
-              exported);
+              exported, repeats);
 }
 
 INSTANTIATE_TEST_SUITE_P(
