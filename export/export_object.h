@@ -9,6 +9,7 @@
 #include "collect/host_records.h"
 #include "collect/rows.h"
 #include "export/export_options.h"
+#include "files/export_folder.h"
 #include "shell/host_api.h"
 
 namespace zolt {
@@ -50,6 +51,8 @@ class CExportZOLT {
   int32_t CollectProductsAndStock();
   int32_t SortAndDeduplicate();
   int32_t WriteExportFiles();
+  bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const* fileNames,
+                          const ExportFolderClaim& claim);
 
   // Options file.
   int32_t LoadOptions();

@@ -40,6 +40,7 @@ struct TorvelSetup {
   const char* failClose;          // "NAME": closing that file fails
   int32_t failFileOpAt;           // the n-th file operation (open, write, close, append) fails
   int32_t failFileOpPersist;      // with failFileOpAt: every file operation from the n-th on fails
+  int32_t interactive;            // --interactive: a person answers dialogs and boxes at the terminal
 };
 
 // Resets all host state and applies the setup. Returns 0, or 2 with a message in error

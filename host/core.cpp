@@ -10,6 +10,7 @@
 
 #include "host/codepage.h"
 #include "host/exports.h"
+#include "host/progress.h"
 #include "host/services.h"
 #include "host/state.h"
 
@@ -122,6 +123,7 @@ TORVEL_CONTROL int32_t TorvelConfigure(const TorvelSetup* setup, char* error, in
 
   g_core = CoreState{};
   torvel::ConfigureUserOutput(s);
+  torvel::ConfigureProgress(s);
   torvel::ConfigureMemory(s);
   if (!torvel::ConfigureFiles(s, &message)) return Fail(error, errorSize, message);
   if (!torvel::ConfigureClock(s, &message)) return Fail(error, errorSize, message);
@@ -154,4 +156,7 @@ TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats) {
   stats->messages = torvel::UserMessageCount();
 }
 
-TORVEL_CONTROL void TorvelFinish() { torvel::FinishUserOutput(); }
+TORVEL_CONTROL void TorvelFinish() {
+  torvel::EndProgressLine();
+  torvel::FinishUserOutput();
+}

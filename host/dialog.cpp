@@ -7,9 +7,14 @@
 // --exclude-categories, and the dialog closes with F12 (or Esc for --cancel). A key press is
 // reported to the dialog object's event handler (virtual table entry 1) as event code 5 with the
 // identifier of the item the key belongs to; the pickers, which the handler calls, then pick what
-// the setup lists.
+// the setup lists. With --interactive a person at the terminal does all this instead.
+//
+// When a dialog opens, the host first sends event code -2 for no item (-1): the handler then
+// calls every picker without it being theirs, which tells the host the selection each picker
+// field shows. When it closes, the dialog is drawn as a text screen (dialog-screen event).
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,14 +22,21 @@
 
 #include "host/codepage.h"
 #include "host/dialog_base.h"
+#include "host/dialog_interactive.h"
+#include "host/dialog_screen.h"
+#include "host/dialog_template_reader.h"
 #include "host/services.h"
 #include "host/state.h"
+#include "host/terminal.h"
 
 using namespace zolt;
+using torvel::ParsedTemplate;
+using torvel::TemplateItem;
 
 namespace {
 
 constexpr int16_t kKeyPressedEvent = 5;
+constexpr int16_t kOpenedEvent = -2, kNoItem = -1;
 constexpr uint16_t kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF12 = 0x8600,
                    kKeyEsc = 0x001B;
 constexpr int32_t kWarehouseEntries = 100;
@@ -52,6 +64,15 @@ struct DialogState {
   int32_t nextContext = 0;
   int32_t runs = 0;
   int32_t refreshes = 0;
+  // What the pickers were last handed while a dialog runs: the selection each field shows.
+  struct Shown {
+    int32_t item = 0;
+    const uint16_t* selection = nullptr;
+    int32_t entries = 0;
+  };
+  Shown shownWarehouses, shownGroups;
+  int32_t categoryItem = 0;
+  bool running = false;
 } g_dialog;
 
 const char* const kInputNames[4] = {"from", "to", "symbol", "path"};
@@ -110,18 +131,38 @@ bool ParseList(const char* option, const char* text, int32_t largest, std::optio
   return true;
 }
 
-std::string DescribePick(const Pick& pick) {
-  if (pick.all) return "all";
-  if (pick.numbers.empty()) return "none";
+std::string DescribeNumbers(const std::set<int32_t>& numbers) {
   std::string out;
-  for (auto it = pick.numbers.begin(); it != pick.numbers.end();) {
+  for (auto it = numbers.begin(); it != numbers.end();) {
     int32_t first = *it, last = first;
-    for (++it; it != pick.numbers.end() && *it == last + 1; ++it) ++last;
+    for (++it; it != numbers.end() && *it == last + 1; ++it) ++last;
     if (!out.empty()) out += ',';
     out += std::to_string(first);
     if (last != first) out += '-' + std::to_string(last);
   }
   return out;
+}
+
+std::string DescribePick(const Pick& pick) {
+  if (pick.all) return "all";
+  if (pick.numbers.empty()) return "none";
+  return DescribeNumbers(pick.numbers);
+}
+
+// A selection array as its field shows it: the chosen entries as ranges, "all" or "none".
+std::string DescribeSelection(const uint16_t* selection, int32_t entries) {
+  Pick pick;
+  for (int32_t n = 0; n < entries; ++n)
+    if (selection[n]) pick.numbers.insert(n);
+  if (int32_t(pick.numbers.size()) == entries) return "all";
+  return DescribePick(pick);
+}
+
+// The category field shows which categories take part: the host keeps the excluded ones.
+std::string DescribeCategories(const Pick& excluded) {
+  if (excluded.all) return "none";
+  if (excluded.numbers.empty()) return "all";
+  return "all but " + DescribeNumbers(excluded.numbers);
 }
 
 bool TypedText(const char* option, const char* utf8, std::size_t maxLength,
@@ -197,127 +238,6 @@ bool IsBuiltDialogObject(const void* object) {
   return header && header->hostWord == torvel::kDialogObjectMagic && header->vtable;
 }
 
-// ---- Templates ---------------------------------------------------------------------------------
-
-struct TemplateItem {
-  uint16_t kind = 0, id = 0, flags = 0, key = 0;
-  std::string text;
-  uint16_t maxLength = 0;
-  bool date = false;
-};
-
-struct ParsedTemplate {
-  uint16_t id = 0;
-  std::string title;
-  std::vector<TemplateItem> items;
-};
-
-constexpr uint32_t kTemplateFollowing = 601;
-constexpr uint16_t kRecordsFollowing = 597;
-constexpr uint16_t kTemplateItems = 16;
-constexpr std::size_t kTemplateSize = kTemplateFollowing + 4;
-constexpr std::size_t kInputRecordSize = 43;
-
-class TemplateReader {
- public:
-  explicit TemplateReader(const unsigned char* bytes) : t_(bytes) {}
-
-  // Checks the whole template; never reads past the size its header gives, and reads the rest
-  // only once the header is the expected one.
-  bool Parse(ParsedTemplate* out, std::string* error) {
-    error_ = error;
-    uint32_t following = U32(0);
-    if (following != kTemplateFollowing)
-      return Fail(0, "the header says " + std::to_string(following) + " bytes follow, expected 601");
-    if (U16(4) != kRecordsFollowing)
-      return Fail(4, "the header says " + std::to_string(U16(4)) + " bytes follow the second field, expected 597");
-    if (U16(6) != kTemplateItems)
-      return Fail(6, "the header counts " + std::to_string(U16(6)) + " items, expected 16");
-    std::size_t at = 8;
-    TemplateItem dialog;
-    if (!Need(at, 20, "dialog record") || !PlainRecord(&at, &dialog, "dialog record")) return false;
-    if (dialog.kind != 0xFFFF) return Fail(8, "the first record is not a dialog record (kind 0xFFFF)");
-    out->id = dialog.id;
-    out->title = dialog.text;
-    for (int n = 1; n <= kTemplateItems; ++n) {
-      std::string what = "item " + std::to_string(n);
-      if (!Need(at, 2, what)) return false;
-      TemplateItem item;
-      uint16_t kind = U16(at);
-      if (kind == 5) {
-        if (!InputRecord(&at, &item, what)) return false;
-      } else if (kind == 0 || kind == 3) {
-        if (!Need(at, 20, what) || !PlainRecord(&at, &item, what)) return false;
-      } else {
-        return Fail(at, what + ": kind " + std::to_string(kind) + " is not 0, 3 or 5");
-      }
-      out->items.push_back(item);
-    }
-    if (at != kTemplateSize)
-      return Fail(at, "the records end at byte " + std::to_string(at) + ", the header says 605");
-    return true;
-  }
-
- private:
-  uint16_t U16(std::size_t at) const { return uint16_t(t_[at] | (t_[at + 1] << 8)); }
-  uint32_t U32(std::size_t at) const { return U16(at) | (uint32_t(U16(at + 2)) << 16); }
-  bool Fail(std::size_t at, const std::string& what) {
-    *error_ = "template, byte " + std::to_string(at) + ": " + what;
-    return false;
-  }
-  bool Need(std::size_t at, std::size_t n, const std::string& what) {
-    if (at + n <= kTemplateSize) return true;
-    return Fail(at, what + " runs past the template's end");
-  }
-  bool PlainRecord(std::size_t* at, TemplateItem* item, const std::string& what) {
-    std::size_t start = *at;
-    item->kind = U16(start), item->id = U16(start + 2);
-    item->flags = U16(start + 4), item->key = U16(start + 6);
-    if (U32(start + 16) != 0) return Fail(start + 16, what + ": bytes 16 to 19 must be zero");
-    std::size_t end = start + 20;
-    while (end < kTemplateSize && t_[end] != 0) ++end;
-    if (end >= kTemplateSize) return Fail(start, what + ": its text is not terminated within the template");
-    item->text.assign(reinterpret_cast<const char*>(t_ + start + 20), end - start - 20);
-    *at = end + 1;
-    return true;
-  }
-  bool InputRecord(std::size_t* at, TemplateItem* item, const std::string& what) {
-    std::size_t s = *at;
-    if (!Need(s, kInputRecordSize, what)) return false;
-    std::string input = what + " (input line)";
-    if (U16(s + 2) != 38 || U16(s + 4) != 5) return Fail(s + 2, input + ": bytes 2 to 5 must be 38 and 5");
-    for (std::size_t i = 20; i < 32; ++i)
-      if (t_[s + i] != 0) return Fail(s + i, input + ": bytes 20 to 31 must be zero");
-    uint16_t maxLength = U16(s + 32);
-    if (maxLength == 0 || U16(s + 38) != maxLength)
-      return Fail(s + 32, input + ": the two maximum lengths must agree and not be 0");
-    if (t_[s + 34] != 8) return Fail(s + 34, input + ": byte 34 must be 8");
-    bool date = t_[s + 35] == 2 && U16(s + 36) == 2;
-    if (!date && !(t_[s + 35] == 0 && U16(s + 36) == 0))
-      return Fail(s + 35, input + ": bytes 35 to 37 must mark a date (2, 2) or a text (0, 0)");
-    if (U16(s + 40) != 1 || t_[s + 42] != 0)
-      return Fail(s + 40, input + ": bytes 40 to 42 must be 1 and an empty text");
-    item->kind = 5, item->id = U16(s + 6), item->flags = U16(s + 8), item->key = U16(s + 10);
-    item->maxLength = maxLength;
-    item->date = date;
-    *at = s + kInputRecordSize;
-    return true;
-  }
-
-  const unsigned char* t_;
-  std::string* error_ = nullptr;
-};
-
-// The identifier of the button or field a key belongs to.
-bool ItemOfKey(const ParsedTemplate& t, uint16_t key, uint16_t* id) {
-  for (const TemplateItem& item : t.items)
-    if (item.kind == 0 && item.key == key) {
-      *id = item.id;
-      return true;
-    }
-  return false;
-}
-
 const char* KeyName(uint16_t key) {
   switch (key) {
     case kKeyF2: return "F2";
@@ -346,7 +266,8 @@ namespace torvel {
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error) {
   g_dialog = DialogState{};
   g_dialog.cancel = setup.cancel != 0;
-  return TypedDate("--from", setup.from, &g_dialog.inputs[0], error) &&
+  return terminal::Configure(setup, error) &&
+         TypedDate("--from", setup.from, &g_dialog.inputs[0], error) &&
          TypedDate("--to", setup.to, &g_dialog.inputs[1], error) &&
          TypedText("--symbol", setup.symbol, kSymbolInputLength, &g_dialog.inputs[2], error) &&
          TypedText("--path", setup.path, kPathInputLength, &g_dialog.inputs[3], error) &&
@@ -399,6 +320,76 @@ extern "C" void ZOLT_CDECL Torvel_HostDialogContextDestroy(void* context) {
 
 // ---- The dialog service ------------------------------------------------------------------------
 
+namespace {
+
+// The inputs' text fields in the data record, in template order, each maxLength + 1 wide.
+std::vector<torvel::DialogInput> InputFields(const ParsedTemplate& t, void* data) {
+  std::vector<torvel::DialogInput> inputs;
+  char* field = static_cast<char*>(data);
+  for (const TemplateItem& item : t.items) {
+    if (item.kind != torvel::kInputKind) continue;
+    inputs.push_back({field, item.maxLength});
+    field += item.maxLength + 1;
+  }
+  return inputs;
+}
+
+std::string InputText(const torvel::DialogInput& input) {
+  return std::string(input.field, strnlen(input.field, input.maxLength + 1u));
+}
+
+// The dialog as it stands: the inputs' texts and the selections the pickers were handed.
+torvel::DialogView ViewOf(const ParsedTemplate& t, const std::vector<torvel::DialogInput>& inputs,
+                          int focus) {
+  torvel::DialogView view;
+  view.dialog = &t;
+  view.focus = focus;
+  for (const auto& input : inputs) view.inputs.push_back(InputText(input));
+  for (const DialogState::Shown* shown : {&g_dialog.shownWarehouses, &g_dialog.shownGroups})
+    if (shown->selection)
+      view.fieldTexts[uint16_t(shown->item)] = DescribeSelection(shown->selection, shown->entries);
+  if (g_dialog.categoryItem)
+    view.fieldTexts[uint16_t(g_dialog.categoryItem)] = DescribeCategories(g_dialog.excludedCategories);
+  return view;
+}
+
+void RecordDialog(const ParsedTemplate& t, int32_t templateId,
+                  const std::vector<torvel::DialogInput>& inputs) {
+  std::vector<torvel::EventField> fields{torvel::NumberField("template", templateId),
+                                         torvel::TextField("title", t.title)};
+  for (std::size_t n = 0; n < inputs.size(); ++n)
+    fields.push_back(torvel::TextField(n < 4 ? kInputNames[n] : "input", InputText(inputs[n])));
+  torvel::RecordUserEvent("dialog", fields);
+}
+
+// The scripted user: types the setup's texts, presses F2, F3 and F4 for the lists given, and
+// closes with F12 or Esc.
+uint16_t RunScripted(const ParsedTemplate& t, int32_t templateId, void* dialog,
+                     const std::vector<torvel::DialogInput>& inputs, uint16_t accept,
+                     uint16_t cancel, std::string* keyName) {
+  for (std::size_t n = 0; n < inputs.size() && n < 4; ++n) {
+    if (!g_dialog.inputs[n]) continue;
+    std::string typed = g_dialog.inputs[n]->substr(0, inputs[n].maxLength);
+    std::memcpy(inputs[n].field, typed.c_str(), typed.size() + 1);
+  }
+  RecordDialog(t, templateId, inputs);
+
+  const std::pair<uint16_t, bool> presses[] = {{kKeyF2, bool(g_dialog.warehouses)},
+                                               {kKeyF3, bool(g_dialog.groups)},
+                                               {kKeyF4, bool(g_dialog.excludeCategories)}};
+  for (const auto& [key, pressed] : presses) {
+    if (!pressed) continue;
+    uint16_t item = 0;
+    if (!torvel::ItemOfKey(t, key, &item))
+      torvel::ServiceFault(24007, (std::string("the template has no item for ") + KeyName(key)).c_str());
+    torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+  }
+  *keyName = g_dialog.cancel ? "Esc" : "F12";
+  return g_dialog.cancel ? cancel : accept;
+}
+
+}  // namespace
+
 extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dialogTemplate,
                                                    int32_t templateId, void* data,
                                                    int32_t context) {
@@ -408,85 +399,137 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
     torvel::ServiceFault(24007, "the context value is not that of a live dialog context");
   ParsedTemplate t;
   std::string error;
-  if (!TemplateReader(static_cast<const unsigned char*>(dialogTemplate)).Parse(&t, &error))
+  if (!torvel::ReadDialogTemplate(static_cast<const unsigned char*>(dialogTemplate), &t, &error))
     torvel::ServiceFault(24007, error.c_str());
   if (templateId != t.id)
     torvel::ServiceFault(24007, ("template identifier " + std::to_string(templateId) +
                                  " is not the dialog record's " + std::to_string(t.id)).c_str());
   uint16_t accept = 0, cancel = 0;
-  if (!ItemOfKey(t, kKeyF12, &accept) || !ItemOfKey(t, kKeyEsc, &cancel))
+  if (!torvel::ItemOfKey(t, kKeyF12, &accept) || !torvel::ItemOfKey(t, kKeyEsc, &cancel))
     torvel::ServiceFault(24007, "the template has no F12 and Esc buttons to close it");
   ++g_dialog.runs;
 
-  // The inputs edit the data record's text fields in template order, each maxLength + 1 wide.
-  std::vector<torvel::EventField> fields{torvel::NumberField("template", templateId),
-                                         torvel::TextField("title", t.title)};
-  char* field = static_cast<char*>(data);
-  int input = 0;
-  for (const TemplateItem& item : t.items) {
-    if (item.kind != 5) continue;
-    if (input < 4 && g_dialog.inputs[input]) {
-      std::string typed = g_dialog.inputs[input]->substr(0, item.maxLength);
-      std::memcpy(field, typed.c_str(), typed.size() + 1);
-    }
-    std::size_t length = strnlen(field, item.maxLength + 1u);
-    fields.push_back(torvel::TextField(input < 4 ? kInputNames[input] : "input",
-                                       std::string(field, length)));
-    field += item.maxLength + 1;
-    ++input;
-  }
-  torvel::RecordUserEvent("dialog", fields);
+  g_dialog.shownWarehouses = g_dialog.shownGroups = DialogState::Shown{};
+  g_dialog.categoryItem = 0;
+  g_dialog.running = true;
+  torvel::CallDialogEvent(dialog, kNoItem, kOpenedEvent);
 
-  const std::pair<uint16_t, bool> presses[] = {{kKeyF2, bool(g_dialog.warehouses)},
-                                               {kKeyF3, bool(g_dialog.groups)},
-                                               {kKeyF4, bool(g_dialog.excludeCategories)}};
-  for (const auto& [key, pressed] : presses) {
-    if (!pressed) continue;
-    uint16_t item = 0;
-    if (!ItemOfKey(t, key, &item))
-      torvel::ServiceFault(24007, (std::string("the template has no item for ") + KeyName(key)).c_str());
-    torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+  const std::vector<torvel::DialogInput> inputs = InputFields(t, data);
+  std::string keyName;
+  uint16_t result = 0;
+  if (torvel::terminal::Interactive()) {
+    torvel::InteractiveDialog run{&t, inputs, accept, cancel, {}, {}};
+    run.pressKey = [&](uint16_t key) {
+      uint16_t item = 0;
+      if (!torvel::ItemOfKey(t, key, &item)) return false;
+      torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+      return true;
+    };
+    run.view = [&](int focus) { return ViewOf(t, inputs, focus); };
+    result = torvel::RunDialogAtTerminal(run, &keyName);
+    RecordDialog(t, templateId, inputs);
+  } else {
+    result = RunScripted(t, templateId, dialog, inputs, accept, cancel, &keyName);
   }
 
-  const uint16_t result = g_dialog.cancel ? cancel : accept;
+  torvel::RecordUserEvent("dialog-screen",
+                          {torvel::TextField("title", t.title),
+                           torvel::PlainField("text", torvel::DialogScreenText(ViewOf(t, inputs, -1)))});
+  g_dialog.running = false;
+  g_dialog.shownWarehouses = g_dialog.shownGroups = DialogState::Shown{};
   torvel::RecordUserEvent("dialog-result",
                           {torvel::TextField("title", t.title),
-                           torvel::PlainField("key", g_dialog.cancel ? "Esc" : "F12"),
+                           torvel::PlainField("key", keyName),
                            torvel::NumberField("result", result)});
   return result;
 }
 
 // ---- Pickers -----------------------------------------------------------------------------------
 
+namespace {
+
+// A person picks at the terminal: the data set's numbers of the kind, each with its chosen
+// state. Returns false when the picker was left with Esc.
+bool PickAtTerminal(torvel::PickerKind kind, const char* title, const std::function<bool(int32_t)>& chosen,
+                    Pick* picked) {
+  std::vector<torvel::terminal::PickEntry> entries;
+  for (int32_t n : torvel::DataSetNumbers(kind)) entries.push_back({n, chosen(n)});
+  if (!torvel::terminal::Pick(title, &entries)) return false;
+  *picked = Pick{};
+  for (const auto& e : entries)
+    if (e.chosen) picked->numbers.insert(e.number);
+  return true;
+}
+
+}  // namespace
+
 // Told the event is their own item, the pickers show their list and store what the user picks,
 // replacing the whole selection; a user who was given nothing to pick leaves it as it was. Told
-// it is not theirs, they change nothing.
+// it is not theirs, they change nothing. While a dialog runs, each call tells the host which
+// selection the picker's field shows.
 extern "C" int32_t ZOLT_CDECL Torvel_HostPickWarehouses(int32_t item, int32_t, uint16_t* selection,
                                                         int32_t ownItem, int32_t, int32_t,
                                                         int32_t, int32_t) {
   if (!selection) torvel::ServiceFault(52084, "no selection array given");
-  if (!ownItem || !g_dialog.warehouses) return 0;
-  StorePick(selection, kWarehouseEntries, *g_dialog.warehouses);
-  RecordPicker("warehouses", item, *g_dialog.warehouses);
+  if (g_dialog.running) g_dialog.shownWarehouses = {item, selection, kWarehouseEntries};
+  if (!ownItem) return 0;
+  Pick pick;
+  if (torvel::terminal::Interactive()) {
+    if (!PickAtTerminal(torvel::PickerKind::kWarehouses, "Magazyny (warehouses)",
+                        [&](int32_t n) { return n < kWarehouseEntries && selection[n] != 0; }, &pick))
+      return 0;
+  } else if (g_dialog.warehouses) {
+    pick = *g_dialog.warehouses;
+  } else {
+    return 0;
+  }
+  StorePick(selection, kWarehouseEntries, pick);
+  RecordPicker("warehouses", item, pick);
   return 1;
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostPickGroups(uint16_t* selection, int32_t item,
                                                     int32_t ownItem) {
   if (!selection) torvel::ServiceFault(52083, "no selection array given");
-  if (!ownItem || !g_dialog.groups) return 0;
-  StorePick(selection, kGroupEntries, *g_dialog.groups);
-  RecordPicker("groups", item, *g_dialog.groups);
+  if (g_dialog.running) g_dialog.shownGroups = {item, selection, kGroupEntries};
+  if (!ownItem) return 0;
+  Pick pick;
+  if (torvel::terminal::Interactive()) {
+    if (!PickAtTerminal(torvel::PickerKind::kGroups, "Grupy towarowe (product groups)",
+                        [&](int32_t n) { return n < kGroupEntries && selection[n] != 0; }, &pick))
+      return 0;
+  } else if (g_dialog.groups) {
+    pick = *g_dialog.groups;
+  } else {
+    return 0;
+  }
+  StorePick(selection, kGroupEntries, pick);
+  RecordPicker("groups", item, pick);
   return 1;
 }
 
 // The category picker keeps its choice in the host; the event is its own when the event's item
-// is the picker's item.
+// is the picker's item. At the terminal a person ticks the categories that take part; the
+// others of the data set are left out.
 extern "C" int32_t ZOLT_CDECL Torvel_HostPickCategories(int32_t item, int32_t, int32_t,
                                                         int32_t eventItem) {
-  if (eventItem != item || !g_dialog.excludeCategories) return 0;
-  g_dialog.excludedCategories = *g_dialog.excludeCategories;
-  RecordPicker("excluded categories", item, *g_dialog.excludeCategories);
+  if (g_dialog.running) g_dialog.categoryItem = item;
+  if (eventItem != item) return 0;
+  Pick excluded;
+  if (torvel::terminal::Interactive()) {
+    Pick kept;
+    if (!PickAtTerminal(torvel::PickerKind::kCategories, "Kategorie (categories)",
+                        [](int32_t n) { return !g_dialog.excludedCategories.Has(n); }, &kept))
+      return 0;
+    for (int32_t n : torvel::DataSetNumbers(torvel::PickerKind::kCategories))
+      if (!kept.Has(n)) excluded.numbers.insert(n);
+  } else if (g_dialog.excludeCategories) {
+    excluded = *g_dialog.excludeCategories;
+  } else {
+    return 0;
+  }
+  g_dialog.excludedCategories = excluded;
+  RecordPicker("excluded categories", item, excluded);
   return 1;
 }
 

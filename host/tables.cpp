@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "host/host_data.h"
+#include "host/progress.h"
 #include "host/services.h"
 
 using namespace zolt;
@@ -236,6 +237,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostQueryNext(void* cursor) {
   if (state.next >= state.end) return 0;
   torvel::TableObject& t = g_tables.tables[state.table];
   const uint32_t i = state.next++;
+  torvel::CountFetchedRecord();
   switch (t.number) {
     case kTableHeaders103: torvel::Fetch(t, g_data.family103.headers[i]); break;
     case kTableLines103: torvel::Fetch(t, g_data.family103.lines[i]); break;

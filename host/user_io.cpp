@@ -16,7 +16,9 @@
 
 #include "host/codepage.h"
 #include "host/services.h"
+#include "host/progress.h"
 #include "host/state.h"
+#include "host/terminal.h"
 
 using namespace zolt;
 
@@ -166,8 +168,10 @@ EventField PlainField(const char* name, const std::string& utf8) {
 EventField NumberField(const char* name, int64_t value) { return {name, {}, value, true, false}; }
 
 void RecordUserEvent(const char* kind, const std::vector<EventField>& fields) {
+  EndProgressLine();
   if (!g_out.quiet) Print(kind, fields);
   if (g_out.transcript && *g_out.transcript) Write(kind, fields);
+  terminal::ShowEvent(kind, fields);  // --interactive: the boxes a person reads
 }
 
 int32_t UserMessageCount() { return g_out.messages; }

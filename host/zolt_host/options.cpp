@@ -45,6 +45,7 @@ TorvelSetup Options::Setup() const {
   s.failClose = OrNull(failClose);
   s.failFileOpAt = failFileOpFrom ? failFileOpFrom : failFileOp;
   s.failFileOpPersist = failFileOpFrom ? 1 : 0;
+  s.interactive = interactive ? 1 : 0;
   return s;
 }
 
@@ -71,6 +72,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   app.add_flag("--quiet", o->quiet, "print nothing of what a user would see");
   app.add_flag("--time-command", o->timeCommand,
                "time each run of the command and its memory (one line on stderr per run)");
+  // A person at the keyboard instead of the scripted answers above (native build).
+  auto* interactive = app.add_flag("--interactive", o->interactive,
+                                   "a person answers the dialog, the pickers and the boxes at the terminal");
+  for (const char* scripted : {"--auto", "--cancel", "--from", "--to", "--symbol", "--path",
+                               "--warehouses", "--groups", "--exclude-categories"})
+    interactive->excludes(app.get_option(scripted));
   // Which libraries.
   app.add_option("--module", o->modulePath, "the plug-in library; default: next to zolt-host");
   app.add_option("--torvel", o->torvelPath, "the TORVEL library; default: next to zolt-host");

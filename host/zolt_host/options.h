@@ -13,7 +13,7 @@ struct Options {
   // Texts the TorvelSetup points into; they live as long as the Options.
   std::string dataFile, home, today, now, from, to, symbol, path, warehouses, groups;
   std::string excludeCategories, transcript, failOpen, failWrite, failClose;
-  bool autoMode = false, cancel = false, quiet = false;
+  bool autoMode = false, cancel = false, quiet = false, interactive = false;
   bool timeCommand = false;  // --time-command: time each handler call (benchmark)
   int runs = 1;
   int failAlloc = 0, failAllocFrom = 0, failFileOp = 0, failFileOpFrom = 0;

@@ -3,6 +3,7 @@ an interactive run with the dialog's answers, then automatic and cancelled runs 
 host folder, and the notices of an options file that cannot be written."""
 
 import os
+import re
 import unittest
 
 import zolt
@@ -74,6 +75,39 @@ class OptionsDialog:
         self.assertEqual(cancelled.events("dialog-result")[0]["result"], 20482)
         self.assertEqual(read(os.path.join(home, "ExportZOLT.dat")), stored)
         self.assertEqual(len(log_lines(home)), len(first_log) + len(automatic_log))
+
+    def test_the_closing_dialog_is_drawn_from_its_template_as_a_text_screen(self):
+        home = zolt.temp_folder()
+        r = self.interactive(home)
+        self.assertEqual(r.code, 0, r)
+        kinds = r.kinds()
+        self.assertLess(kinds.index("dialog"), kinds.index("dialog-screen"))
+        self.assertLess(kinds.index("dialog-screen"), kinds.index("dialog-result"))
+        screens = r.events("dialog-screen")
+        self.assertEqual(len(screens), 1, r)
+        text = screens[0]["text"]
+        rows = re.sub("\x1b\\[[0-9]+m", "", text).split("\n")
+        self.assertEqual(rows[0], "┌─────────────── Nasze dane do wysyłki ───────────────┐")
+        self.assertEqual(rows[2], "│  Okres Od:[20240101     ]Okres Do:[20240229     ]   │")
+        self.assertEqual(rows[4], "│  F2 Z magazynów źr.  1-3                            │")
+        self.assertEqual(rows[5], "│  F3 Z grup towarow.  all                            │")
+        self.assertEqual(rows[6], "│  F4 Z kategorii      all but 9                      │")
+        self.assertEqual(rows[8], "│  F5 Nasz symbol:    [ŁÓDŹ-7                       ] │")
+        path = self.build.path(os.path.join(home, "wyniki"))
+        shown = path.ljust(29) if len(path) <= 29 else path[:28] + "…"  # the input is 29 wide
+        self.assertEqual(rows[10], "│  F6 Ścieżka:        [" + shown + "] │")
+        self.assertEqual(rows[12], "│         F12 OK             ESC Anuluj               │")
+        self.assertEqual(rows[14], "└─────────────────────────────────────────────────────┘")
+        # The marks as terminal attributes: hotkey underlined, 0x02 bold, 0x05 reversed.
+        self.assertIn("Okres \x1b[4mO\x1b[0md:", text)
+        self.assertIn("\x1b[1mF2\x1b[0m Z magazynów", text)
+        self.assertIn("\x1b[7mF12\x1b[0m OK", text)
+        self.assertIn("[dialog-screen] Nasze dane do wysyłki\n" + text, r.stdout)
+
+        quiet = self.build.run("--quiet", home=zolt.temp_folder())
+        self.assertEqual(quiet.code, 0, quiet)
+        self.assertEqual(quiet.stdout, "")
+        self.assertEqual(len(quiet.events("dialog-screen")), 1, quiet)
 
     def test_an_options_file_that_cannot_be_written_gives_the_save_notice(self):
         for fault in (["--fail-open", "ExportZOLT.dat:2"], ["--fail-write", "exportzolt.dat:1"]):

@@ -19,6 +19,8 @@ HOST_METHOD_ORDINALS = (list(range(20958, 20967)) + [20957] + list(range(20948, 
                         [20947] + list(range(20938, 20947)) + [20937] + [24002, 24003, 24004])
 # Items of the F2, F3 and F4 buttons; the host reports a key press as event code 5.
 PICKER_ITEMS = (17166, 17167, 17168)
+# As a dialog opens the host sends -2 for no item (-1), which has the pickers show their selections.
+OPENING_EVENT = ("entry 1 OnDialogEvent(-1, -2)", "-2")
 LINE = re.compile(r"^call (.*) -> (.*) (ok|FAIL .*)$")
 
 
@@ -82,7 +84,7 @@ class ContractProbe(unittest.TestCase):
             ("entry 0 (flags 0: explicit destructor call) on a twin",
              "options record zero, collections empty"),
             ("entry 0 (flags 1: delete) on a twin, then _heapchk()", "heap consistent"),
-        ] + [
+        ] + [OPENING_EVENT] + [
             ("entry 1 OnDialogEvent(%d, 5)" % item, "-2") for item in PICKER_ITEMS
         ] + [
             ("command handler()", "0"),
@@ -97,7 +99,7 @@ class ContractProbe(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(output, test_export.FOLDER)))
         self.assertTrue(calls and all(calls))
         self.assertEqual([m.group(3) for m in calls], ["ok"] * len(calls))
-        self.assertEqual(sum(1 for m in calls if m.group(1).startswith("entry 1 ")), 3)
+        self.assertEqual(sum(1 for m in calls if m.group(1).startswith("entry 1 ")), 4)  # opening, F2-F4
 
     def test_refusal_through_the_probe(self):
         # A host the plug-in cannot use (it lacks service 20958): 30001 refuses, 30008(1) explains.

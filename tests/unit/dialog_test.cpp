@@ -107,7 +107,7 @@ TEST_F(EditOptionsTest, AnAcceptedDialogSavesTheEditedRecordOnce) {
   EXPECT_EQ(ReadFile(DatPath()), RecordBytes(o));
   // Load: open, close; save: open, write, close.
   EXPECT_EQ(Stats().fileOps, 5);
-  EXPECT_EQ(torvel::DialogRefreshCount(), 2);  // one per picker key pressed
+  EXPECT_EQ(torvel::DialogRefreshCount(), 3);  // one as the dialog opens, one per picker key pressed
 }
 
 TEST_F(EditOptionsTest, ASavedRecordComesBackInTheNextRunWithANewPeriod) {

@@ -99,6 +99,10 @@ TEST_F(HostDialogTest, ContextYieldsItsValueAndIsDestroyedOnce) {
   EXPECT_DEATH(Torvel_HostDialogResources(), "only its address is used");
 }
 
+// When a dialog opens, the host sends -2 for no item (-1): the handler then tells the pickers
+// their selections without them being picked.
+const std::pair<int16_t, int16_t> kOpened{-1, -2};
+
 TEST_F(HostDialogTest, AcceptedRunWithNothingGivenKeepsTheRecordAndPressesNothing) {
   StartHost();
   std::strcpy(options.OurSymbol, "ABC");
@@ -106,7 +110,7 @@ TEST_F(HostDialogTest, AcceptedRunWithNothingGivenKeepsTheRecordAndPressesNothin
   ExportOptions before = options;
   EXPECT_EQ(Run(), 20481);
   EXPECT_EQ(std::memcmp(&before, &options, sizeof options), 0);
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_EQ(g_events, (std::vector<std::pair<int16_t, int16_t>>{kOpened}));
   EXPECT_EQ(torvel::DialogRunCount(), 1);
 }
 
@@ -141,10 +145,10 @@ TEST_F(HostDialogTest, PickerKeysArePressedInOrderAsCodeFiveForTheirItems) {
     const char *warehouses, *groups, *categories;
     std::vector<std::pair<int16_t, int16_t>> events;
   } cases[] = {
-      {"1", "2", "3", {{17166, 5}, {17167, 5}, {17168, 5}}},
-      {nullptr, "none", nullptr, {{17167, 5}}},
-      {nullptr, nullptr, "all", {{17168, 5}}},
-      {nullptr, nullptr, nullptr, {}},
+      {"1", "2", "3", {kOpened, {17166, 5}, {17167, 5}, {17168, 5}}},
+      {nullptr, "none", nullptr, {kOpened, {17167, 5}}},
+      {nullptr, nullptr, "all", {kOpened, {17168, 5}}},
+      {nullptr, nullptr, nullptr, {kOpened}},
   };
   for (const Case& c : cases) {
     setup.warehouses = c.warehouses;

@@ -1,0 +1,16 @@
+// Progress where a person waits: while a run scans the host's tables, the records the plug-in has
+// fetched so far, on one line of standard error that is rewritten in place. Shown only when
+// standard error is a terminal and zolt-host is not --quiet.
+#pragma once
+
+#include "host/control.h"
+
+namespace torvel {
+
+void ConfigureProgress(const TorvelSetup& setup);
+// One record fetched through a scan (HostQueryNext).
+void CountFetchedRecord();
+// Ends the progress line with its final count, before anything else is written.
+void EndProgressLine();
+
+}  // namespace torvel

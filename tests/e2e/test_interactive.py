@@ -1,0 +1,247 @@
+"""zolt-host --interactive driven in tmux as a person would use it: the install notice, the
+options dialog (edit the period and the symbol, toggle a warehouse in the F2 picker, accept) and
+the export summary, each asserted on the captured screen; the export then equals the one the same
+choices give on the command line. Also: the run's progress on a terminal's standard error."""
+
+import json
+import os
+import re
+import pty
+import shlex
+import shutil
+import subprocess
+import time
+import unittest
+
+import zolt
+
+SAMPLE = os.path.join(zolt.SOURCE_DIR, "samples", "wholesaler-week.json")
+TODAY = "2024-03-12"  # the default period is then 2024-03-05 to 2024-03-11
+FILES = ["PRODUKTY.TXT", "ODBIORCY.TXT", "FAKT_NAG.TXT", "FAKT_POZ.TXT", "STANY.TXT", "INFO.TXT"]
+
+
+class Tmux:
+    """One tmux server of its own with one pane running a command."""
+
+    def __init__(self, command, width=100, height=32):
+        self.socket = "zolt-e2e-%d-%d" % (os.getpid(), int(time.time() * 1000))
+        self.tmux(["new-session", "-d", "-s", "zolt", "-x", str(width), "-y", str(height),
+                   command])
+
+    def tmux(self, args):
+        return subprocess.run(["tmux", "-L", self.socket] + args, check=True,
+                              capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        self.tmux(["send-keys", "-t", "zolt"] + list(keys))
+
+    def type(self, text):
+        self.tmux(["send-keys", "-t", "zolt", "-l", text])
+
+    def screen(self, attributes=False):
+        """What the pane shows; with attributes, as terminal escape sequences (SGR)."""
+        return self.tmux(["capture-pane", "-p", "-t", "zolt"] + (["-e"] if attributes else []))
+
+    def wait_for(self, text, timeout=30):
+        """The screen once it shows text (fails after timeout seconds)."""
+        deadline = time.time() + timeout
+        while True:
+            shown = self.screen()
+            if text in shown:
+                return shown
+            if time.time() > deadline:
+                raise AssertionError("the screen never showed %r; it shows:\n%s" % (text, shown))
+            time.sleep(0.1)
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def rows_with(screen, text):
+    return [line for line in screen.splitlines() if text in line]
+
+
+def export_files(home):
+    """The six files of the one export folder under the home's output folder "wyniki" (its
+    name is the symbol's, in the bytes the platform gives names)."""
+    parent = os.path.join(home, "wyniki").encode()
+    folders = os.listdir(parent)
+    assert len(folders) == 1, folders
+    folder = os.path.join(parent, folders[0]).decode("utf-8", "surrogateescape")
+    files = {}
+    for name in FILES:
+        with open(os.path.join(folder, name), "rb") as f:
+            files[name] = f.read()
+    return files
+
+
+def run_in_tmux(test, *args):
+    """Starts zolt-host --interactive with args in a tmux pane of its own; returns the pane and
+    the files its standard output, standard error and exit code go to."""
+    test.assertIsNotNone(shutil.which("tmux"), "tmux is needed (scripts/install-deps.sh)")
+    work = zolt.temp_folder()
+    files = {name: os.path.join(work, name) for name in ("out", "err", "exit")}
+    command = [test.build.program, "--interactive"] + list(args)
+    shell = "env LANG=C.UTF-8 %s >%s 2>%s; echo $? >%s; sleep 60" % (
+        " ".join(shlex.quote(c) for c in command), shlex.quote(files["out"]),
+        shlex.quote(files["err"]), shlex.quote(files["exit"]))
+    tmux = Tmux(shell)
+    test.addCleanup(tmux.close)
+    return tmux, files
+
+
+def exit_code(files, timeout=30):
+    deadline = time.time() + timeout
+    while not os.path.exists(files["exit"]) and time.time() < deadline:
+        time.sleep(0.1)
+    with open(files["exit"]) as f:
+        return f.read().strip()
+
+
+class InteractiveNative(unittest.TestCase):
+    build = zolt.native_build()
+
+    def prepared_home(self):
+        """A host folder whose options file selects every warehouse and group, with the install
+        notice already shown; the preparing run's export is removed."""
+        home = zolt.temp_folder()
+        r = self.build.run("--warehouses", "all", "--groups", "all", "--symbol", "PREP",
+                           "--path", "wyniki", home=home, data=SAMPLE, today=TODAY)
+        self.assertEqual(r.code, 0, r)
+        shutil.rmtree(os.path.join(home, "wyniki"))
+        return home
+
+    def test_a_person_edits_picks_and_accepts_and_gets_the_command_lines_export(self):
+        home = self.prepared_home()
+        os.remove(os.path.join(home, "TORVEL.INI"))  # so that the install notice shows again
+        transcript = os.path.join(zolt.temp_folder(), "transcript.jsonl")
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                                  "--now", "09:00:00", "--transcript", transcript)
+
+        notice = tmux.wait_for("Notice 1668")
+        self.assertTrue(rows_with(notice, "Zainstalowano wtyczkę do programu:"), notice)
+        self.assertTrue(rows_with(notice, "[x] do not show again"), notice)
+        tmux.keys("Enter")
+
+        dialog = tmux.wait_for("Nasze dane do wysyłki")
+        self.assertTrue(rows_with(dialog, "┌─────────────── Nasze dane do wysyłki ───────────────┐"), dialog)
+        self.assertTrue(rows_with(dialog, "│  Okres Od:[20240305     ]Okres Do:[20240311     ]   │"), dialog)
+        self.assertTrue(rows_with(dialog, "│  F2 Z magazynów źr.  all                            │"), dialog)
+        self.assertTrue(rows_with(dialog, "│  F5 Nasz symbol:    [PREP                         ] │"), dialog)
+        self.assertTrue(rows_with(dialog, "│         F12 OK             ESC Anuluj               │"), dialog)
+        # The marks: hotkey letters underlined, 0x02 stretches bold, 0x05 stretches reversed.
+        marked = tmux.screen(attributes=True)
+        self.assertRegex(marked, "Okres \x1b\\[[0-9;]*4[0-9;]*mO\x1b")
+        self.assertIn("\x1b[1mF2\x1b[0m", marked)
+        self.assertRegex(marked, "\x1b\\[[0-9;]*7[0-9;]*mF12\x1b")
+
+        # The period's start: the cursor starts in the first input.
+        tmux.keys(*["BSpace"] * 8)
+        tmux.type("20240306")
+        # The symbol: Tab twice from the first input.
+        tmux.keys("Tab", "Tab", *["BSpace"] * 4)
+        tmux.type("ŁÓDŹ-9")
+        tmux.wait_for("[ŁÓDŹ-9 ")
+        tmux.keys("F2")
+        picker = tmux.wait_for("Magazyny (warehouses)")
+        for number in (1, 2, 3, 4, 10):
+            self.assertTrue(rows_with(picker, "[x] %d " % number), picker)
+        tmux.keys("Space")  # warehouse 1, where the picker starts
+        self.assertTrue(rows_with(tmux.wait_for("[ ] 1 "), "[x] 2 "))
+        tmux.keys("Enter")
+        dialog = tmux.wait_for("F2 Z magazynów źr.  2-4,10")
+        self.assertTrue(rows_with(dialog, "Okres Od:[20240306     ]"), dialog)
+        tmux.keys("F12")
+
+        summary = tmux.wait_for("EXPORT:")
+        rows = [line for name in FILES for line in rows_with(summary, "\\ŁÓDŹ-9_12-03-2024\\" + name)]
+        self.assertEqual(len(rows), 6, summary)
+        # The layout directive's columns: every count ends at the same column, left of the frame.
+        ends = {line.rindex("pozycj") for line in rows}
+        self.assertEqual(len(ends), 1, summary)
+        # Emphasis is bold: the paths.
+        self.assertIn("\x1b[1mwyniki\\ŁÓDŹ-9_12-03-2024\\ODBIORCY.TXT\x1b[0m", tmux.screen(attributes=True))
+        tmux.keys("Enter")
+
+        self.assertEqual(exit_code(files), "0")
+        with open(transcript, encoding="utf-8") as f:
+            events = [json.loads(line) for line in f]
+        dialog_event = [e for e in events if e["kind"] == "dialog"][0]
+        self.assertEqual((dialog_event["from"], dialog_event["to"], dialog_event["symbol"]),
+                         ("20240306", "20240311", "ŁÓDŹ-9"))
+        self.assertEqual([(e["picker"], e["picked"]) for e in events if e["kind"] == "picker"],
+                         [("warehouses", "2-4,10")])
+        with open(files["out"], encoding="utf-8") as f:
+            self.assertIn("[dialog-screen] Nasze dane do wysyłki", f.read())
+
+        typed = self.prepared_home()
+        r = self.build.run("--from", "2024-03-06", "--symbol", "ŁÓDŹ-9", "--warehouses", "2-4,10",
+                           home=typed, data=SAMPLE, today=TODAY)
+        self.assertEqual(r.code, 0, r)
+        at_keyboard = export_files(home)
+        self.assertEqual(at_keyboard, export_files(typed))
+        self.assertGreater(at_keyboard["FAKT_POZ.TXT"].count(b"\r\n"), 1)  # lines, not only the header
+
+    def test_the_stop_alert_is_a_box_with_the_columns_of_its_layout_directives(self):
+        data = os.path.join(zolt.temp_folder(), "data.json")
+        with open(data, "w") as f:
+            json.dump({"host": {"record_sizes": {"35": 1500}}}, f)  # the customer table differs
+        tmux, files = run_in_tmux(self, "--home", zolt.temp_folder(), "--data", data)
+        alert = tmux.wait_for("STOP!!!")
+        [heading] = rows_with(alert, "TABELA")
+        [sizes] = rows_with(alert, "k4")
+        start = heading.index("TABELA")
+        self.assertEqual(sizes.index("k4"), start, alert)
+        # tl18l33: left-aligned columns at 18 and 33; tp25p40: right-aligned ending before 25, 40.
+        self.assertEqual(heading.index("WE WTYCZCE") - start, 18, alert)
+        self.assertEqual(heading.index("W PROGRAMIE") - start, 33, alert)
+        self.assertEqual(sizes.index("1536") + 4 - start, 25, alert)
+        self.assertEqual(sizes.index("1500") + 4 - start, 40, alert)
+        self.assertTrue(rows_with(alert, "NIE zostanie załadowany!"), alert)
+        tmux.keys("Enter")
+        self.assertEqual(exit_code(files), "3")
+
+    def test_the_run_shows_the_records_fetched_when_standard_error_is_a_terminal(self):
+        main, side = pty.openpty()
+        command = [self.build.program, "--home", zolt.temp_folder(), "--data", SAMPLE,
+                   "--today", TODAY, "--warehouses", "all", "--groups", "all"]
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=side, timeout=120)
+        os.close(side)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(main)
+        self.assertEqual(done.returncode, 0)
+        # Every header is scanned; the lines of the documents inside the period.
+        with open(SAMPLE, encoding="utf-8") as f:
+            documents = json.load(f)["documents"]
+        inside = [d for d in documents if "2024-03-05" <= d["date"] <= "2024-03-11"]
+        expected = len(documents) + sum(len(d.get("lines", [])) for d in inside)
+        text = shown.decode("utf-8")
+        self.assertIn("\rzolt-host: records fetched: %d\r\n" % expected, text)
+        # Standard error that is not a terminal gets no progress.
+        quiet = self.build.run(home=zolt.temp_folder(), data=SAMPLE, today=TODAY)
+        self.assertNotIn("records fetched", quiet.stderr)
+
+
+class InteractiveWine(zolt.BuildTestCase):
+    build = zolt.wine_build()
+
+    def test_the_windows_build_refuses_interactive_naming_the_option(self):
+        r = self.build.run("--interactive")
+        self.assertEqual(r.code, 2, r)
+        self.assertIn("--interactive", r.stderr)
+
+
+if zolt.wine_build() is None:
+    InteractiveWine = unittest.skip("ZOLT_WINE_BUILD not set")(InteractiveWine)
+
+if __name__ == "__main__":
+    unittest.main()
