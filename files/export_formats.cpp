@@ -119,6 +119,18 @@ void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNip
 }
 
 bool PrintExportLine(HostStream* stream, char* line) {
+  // A control byte in a host text (a line feed in a document number, a tab in a unit or a
+  // product name) would split the line or its columns for the producer: the host turns each
+  // into a blank, as the customer row's texts already are. The line's own line feed stays.
+  std::size_t length = std::strlen(line);
+  const bool lineEnd = length > 0 && line[length - 1] == '\n';
+  if (lineEnd) line[length - 1] = 0;
+  HostTextFix(line);
+  if (lineEnd) {
+    length = std::strlen(line);
+    line[length] = '\n';
+    line[length + 1] = 0;
+  }
   HostConvertText(line, line, kCodeMazovia, kCodeExport);
   return HostFilePrintf(stream, "%s", line) >= 0;
 }

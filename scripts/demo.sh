@@ -3,7 +3,7 @@
 # bundled sample data set (samples/wholesaler-week.json, a small Polish wholesaler's week) through
 # the reference host. The options dialog is answered on zolt-host's command line and the clock is
 # fixed, so every run writes the same six files. Prints where they are, the first lines of each
-# and the export summary.
+# and the export summary, and checks the folder with checker/zolt-check against the summary.
 #
 #   scripts/demo.sh                 native 32-bit Linux build (build/native)
 #   scripts/demo.sh --wine          ExportZOLT.dll and TORVEL.dll under wine (build/win)
@@ -94,5 +94,10 @@ if diff -rq "$folder" tests/golden/wholesaler-week >/dev/null; then
   echo "== The six files equal the reviewed golden files in tests/golden/wholesaler-week."
 else
   echo "== The files differ from tests/golden/wholesaler-week." >&2
+fi
+
+echo "== checker/zolt-check on the folder, against the last summary in ExportZOLT.log:"
+if ! python3 checker/zolt-check "$folder" --log "$home/ExportZOLT.log"; then
+  [ "$code" != 0 ] || code=1
 fi
 exit "$code"

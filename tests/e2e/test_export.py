@@ -241,6 +241,41 @@ class ExportChecks:
         self.assertEqual(line("INFO.TXT"),
                          '"HURTEX";"PL 7792314506";"04-03-2024";"10-03-2024";"Borvik"')
 
+    def test_control_bytes_in_host_texts_become_blanks(self):
+        # A line feed, carriage return or tab in any text the host holds would split a line or
+        # a column of the export: each becomes a blank, and the files stay sound (zolt.py runs
+        # zolt-check on them against the summary's counts).
+        data = {
+            "company": {"nip": "779-231-45-06"},
+            "customers": [{"number": 5, "name": "Sklep\nAla", "address": "Wola 1 01-234 Łódź"}],
+            "products": [{"number": 7, "warehouse": 1, "name": "Ser\tżółty", "ean": "59\n01",
+                          "unit": "kg\t", "stock": 2500}],
+            "documents": [
+                {"family": 103, "number": "FV\n1", "number2": "WZ\t1", "date": "2024-03-05",
+                 "customer": 5, "seller": "Ewa\tŻak", "value_mode": True,
+                 "lines": [{"product": 7, "warehouse": 1, "quantity": 1000, "unit": "op.\r",
+                            "value1": 10000.0, "group": 10}]},
+                {"family": 811, "number": "FS\r\n2", "date": "2024-03-06", "customer": 5,
+                 "seller": "Jan\x01Nowak", "value_mode": True,
+                 "lines": [{"product": 7, "warehouse": 1, "quantity": 500, "unit": "op.\n",
+                            "value1": 5000.0, "group": 10}]}],
+        }
+        result, output = self.run_export(data=data)
+        folder = os.path.join(output, FOLDER)
+        self.check_consistency(result, folder)
+
+        def lines(name):
+            return [line.decode("cp1250") for line in data_lines(read(os.path.join(folder, name)))]
+
+        self.assertEqual(lines("FAKT_NAG.TXT"), ['"FV 1";"000005";"05-03-2024";"WZ 1";"Ewa Żak"',
+                                                 '"FS  2";"000005";"06-03-2024";"";"Jan Nowak"'])
+        self.assertEqual(lines("FAKT_POZ.TXT"), ['"0001";"FV 1";"001000007";1.000;1.00;op. ',
+                                                 '"0001";"FS  2";"001000007";0.500;0.50;op. '])
+        self.assertEqual(lines("PRODUKTY.TXT"), ['"001000007";"Ser żółty";"59 01"'])
+        self.assertEqual(lines("STANY.TXT"), ['"10-03-2024";"001000007";2.500;"kg ";""'])
+        self.assertEqual(lines("ODBIORCY.TXT"),
+                         ['"000005";"Sklep Ala";"Wola 1";"Łódź";"01-234";""'])
+
 
 zolt.for_each_build(ExportChecks, globals())
 

@@ -9,18 +9,26 @@
 Builds come from the environment: ZOLT_NATIVE_BUILD (default build/native of the source tree)
 and ZOLT_WINE_BUILD (the mingw build folder; wine tests are left out when it is not set).
 A temporary home folder is removed at the end unless ZOLT_KEEP_TEMP is set.
+
+Every run that completes an export (exit 0 and a new summary in the home folder's
+ExportZOLT.log) has its export folder checked by zolt-check against that summary; faults fail
+the test (run(..., check_export=False) leaves a deliberately odd export alone).
 """
 
 import atexit
 import json
 import os
+import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
 SOURCE_DIR = os.environ.get("ZOLT_SOURCE_DIR") or os.path.dirname(
     os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+CHECKER = os.path.join(SOURCE_DIR, "checker", "zolt-check")
 
 # Fixed clock, so that every run of a test sees the same day.
 DEFAULT_TODAY = "2024-03-01"
@@ -96,12 +104,54 @@ class Build:
     def exists(self):
         return os.path.isfile(self.program)
 
+    def export_folder(self, host_path, home):
+        """The Linux path (bytes) of the folder of a path as the host program saw it
+        (Windows-1250 bytes; relative: in its home), and whether it bears the name the module
+        gave. A name stands on Linux in UTF-8 or, where the platform layer does not map names,
+        in the module's bytes; wine outside a Polish locale changes its non-ASCII letters, so
+        the folder is then found by its other characters."""
+        if self.wine and re.match(rb"[A-Za-z]:", host_path):
+            host_path = host_path[2:]  # drive Z: is the Linux root
+        given = os.path.join(os.fsencode(home), host_path.replace(b"\\", b"/"))
+        for candidate in (given.decode("cp1250", "replace").encode("utf-8"), given):
+            if os.path.isdir(candidate):
+                return candidate, True
+        parent, name = os.path.split(given)
+        skeleton = b"".join(b"[^/]+" if part[0] >= 0x80 else re.escape(part)
+                            for part in re.findall(rb"[\x80-\xff]+|[^\x80-\xff]+", name))
+        found = [e for e in os.listdir(parent) if re.fullmatch(skeleton, e)]
+        assert len(found) == 1, ("no export folder for the summary", given, found)
+        return os.path.join(parent, found[0]), False
+
+    def check_export(self, home, log_before):
+        """zolt-check on the folder of the summary the run appended to the log, if any."""
+        log = os.path.join(home, "ExportZOLT.log")
+        if not os.path.exists(log):
+            return
+        with open(log, "rb") as f:
+            f.seek(log_before)
+            appended = f.read()
+        info = re.findall(rb"\x02([^\x01]*)\\INFO\.TXT\x01\t *1 pozycja", appended)
+        if not info:
+            return
+        folder, named_as_given = self.export_folder(info[-1], home)
+        against_log = ["--log", log] if named_as_given else []
+        done = subprocess.run([sys.executable, CHECKER, folder, *against_log],
+                              capture_output=True, timeout=120)
+        if done.returncode != 0:
+            raise AssertionError("zolt-check: the export in %r is not sound:\n%s%s" % (
+                folder, done.stdout.decode("utf-8", "replace"),
+                done.stderr.decode("utf-8", "replace")))
+
     def run(self, *args, home=None, data=None, transcript=True, today=DEFAULT_TODAY,
-            now=DEFAULT_NOW, timeout=300):
+            now=DEFAULT_NOW, timeout=300, check_export=True):
         """Runs zolt-host with args. home: the host's folder (a fresh one when not given);
         data: a data-set file, or a dict written to one; transcript: read the transcript back.
-        Paths given here are converted for wine; paths inside args must use build.path()."""
+        Paths given here are converted for wine; paths inside args must use build.path().
+        check_export: run zolt-check on the export a successful run made (see above)."""
         home = home or temp_folder()
+        log = os.path.join(home, "ExportZOLT.log")
+        log_before = os.path.getsize(log) if os.path.exists(log) else 0
         command = [self.program, "--home", self.path(home)]
         if self.wine:
             command.insert(0, "wine")
@@ -130,6 +180,8 @@ class Build:
         if transcript_file and os.path.exists(transcript_file):
             with open(transcript_file, encoding="utf-8") as f:
                 lines = [json.loads(line) for line in f if line.strip()]
+        if check_export and done.returncode == 0:
+            self.check_export(home, log_before)
         return Result(done.returncode, done.stdout.decode("utf-8", "replace"),
                       done.stderr.decode("utf-8", "replace"), lines, home)
 
