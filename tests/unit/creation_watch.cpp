@@ -108,28 +108,21 @@ FILE* __wrap_fopen64(const char* path, const char* mode) {
   return !Creates(mode) || Allow(path) ? __real_fopen64(path, mode) : nullptr;
 }
 
+// The mode argument is there only with O_CREAT.
 int __wrap_open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-    if (!Allow(path)) return -1;
-  }
-  return __real_open(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return !(flags & O_CREAT) || Allow(path) ? __real_open(path, flags, mode) : -1;
 }
 
 int __wrap_open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-    if (!Allow(path)) return -1;
-  }
-  return __real_open64(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = (flags & O_CREAT) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return !(flags & O_CREAT) || Allow(path) ? __real_open64(path, flags, mode) : -1;
 }
 
 int __wrap_rename(const char* from, const char* to) {
