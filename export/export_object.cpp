@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "files/export_folder.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 
@@ -88,11 +87,6 @@ void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
 int32_t CExportZOLT::Run() {
   if (OpenHostTables() != 0) return 1;
   if (EditOptions() != 0) return 1;
-  // Options that name no usable export folder end the run before anything is read or written.
-  if (const char* refusal = ExportFolderRefusal(Options)) {
-    LogMessage(refusal);
-    return 1;
-  }
   ScanDocuments103();
   ScanDocuments811();
   CollectProductsAndStock();

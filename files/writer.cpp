@@ -79,6 +79,13 @@ void FormInfoLineAsRow(char* line, const void* info) {
 }  // namespace
 
 int32_t CExportZOLT::WriteExportFiles() {
+  // Options that name no usable export folder: no folder, no file, no summary, only why. Nothing
+  // was exported, so there is nothing to call incomplete either.
+  if (const char* refusal = ExportFolderRefusal(Options)) {
+    LogMessage(refusal);
+    return 1;
+  }
+
   char today[16] = {};
   HostTodayDate(today);
   char folderDate[kDateFieldSize];
