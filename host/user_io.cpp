@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/codepage.h"
-#include "host/services.h"
 #include "host/progress.h"
+#include "host/services.h"
 #include "host/state.h"
 #include "host/terminal.h"
 

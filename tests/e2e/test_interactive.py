@@ -43,15 +43,18 @@ class Tmux:
         return self.tmux(["capture-pane", "-p", "-t", "zolt"] + (["-e"] if attributes else []))
 
     def wait_for(self, text, timeout=30):
-        """The screen once it shows text (fails after timeout seconds)."""
+        """The screen once it shows text and has stopped changing (a screen is written in
+        pieces, so one capture may catch it half drawn); fails after timeout seconds."""
         deadline = time.time() + timeout
+        shown = self.screen()
         while True:
-            shown = self.screen()
-            if text in shown:
-                return shown
+            time.sleep(0.1)
+            again = self.screen()
+            if text in again and again == shown:
+                return again
+            shown = again
             if time.time() > deadline:
                 raise AssertionError("the screen never showed %r; it shows:\n%s" % (text, shown))
-            time.sleep(0.1)
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
@@ -114,6 +117,7 @@ class InteractiveNative(unittest.TestCase):
     def test_a_person_edits_picks_and_accepts_and_gets_the_command_lines_export(self):
         home = self.prepared_home()
         os.remove(os.path.join(home, "TORVEL.INI"))  # so that the install notice shows again
+        log_before = os.path.getsize(os.path.join(home, "ExportZOLT.log"))
         transcript = os.path.join(zolt.temp_folder(), "transcript.jsonl")
         tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
                                   "--now", "09:00:00", "--transcript", transcript)
@@ -178,9 +182,33 @@ class InteractiveNative(unittest.TestCase):
         r = self.build.run("--from", "2024-03-06", "--symbol", "ŁÓDŹ-9", "--warehouses", "2-4,10",
                            home=typed, data=SAMPLE, today=TODAY)
         self.assertEqual(r.code, 0, r)
+        self.build.check_export(home, log_before)  # zolt-check, as on every export of the tests
         at_keyboard = export_files(home)
         self.assertEqual(at_keyboard, export_files(typed))
         self.assertGreater(at_keyboard["FAKT_POZ.TXT"].count(b"\r\n"), 1)  # lines, not only the header
+
+    def test_esc_cancels_what_was_typed_and_picked(self):
+        home = self.prepared_home()
+        with open(os.path.join(home, "ExportZOLT.dat"), "rb") as f:
+            stored = f.read()
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY)
+        tmux.wait_for("Nasze dane do wysyłki")
+        tmux.keys("F5")
+        tmux.type("XYZ")
+        tmux.wait_for("[PREPXYZ ")
+        tmux.keys("F3")
+        tmux.wait_for("Grupy towarowe (product groups)")
+        tmux.keys("Space", "Escape")  # the picker left unchanged
+        tmux.wait_for("F3 Z grup towarow.  all ")
+        tmux.keys("Escape")
+        self.assertEqual(exit_code(files), "0")
+        with open(os.path.join(home, "ExportZOLT.dat"), "rb") as f:
+            self.assertEqual(f.read(), stored)
+        self.assertFalse(os.path.exists(os.path.join(home, "wyniki")))
+        with open(files["out"], encoding="utf-8") as f:
+            out = f.read()
+        self.assertIn("[dialog-result] Nasze dane do wysyłki\n  key: Esc\n  result: 20482", out)
+        self.assertNotIn("[picker]", out)
 
     def test_the_stop_alert_is_a_box_with_the_columns_of_its_layout_directives(self):
         data = os.path.join(zolt.temp_folder(), "data.json")
