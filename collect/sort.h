@@ -3,7 +3,7 @@
 
 namespace zolt {
 
-// Comparators in qsort's manner: -1, 0 or 1. The key is the text at the row's identifier field (after the
+// qsort comparators: -1, 0 or 1. The key is the text at the row's identifier field (after the
 // stock date for a StockRow, at the start for the others). An empty key sorts after every other
 // key, so that cleared rows gather at the end; other keys compare as unsigned bytes.
 int CompareStockRows(const void* a, const void* b);

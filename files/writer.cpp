@@ -46,9 +46,8 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
 
   HostCopyText(line, header, static_cast<int32_t>(kExportLineSize - 1));
   bool written = PrintExportLine(stream, line);
-  const char* row = static_cast<const char*>(rows->Rows);
-  for (int32_t i = 0; written && i < rows->Count; ++i, row += rowWidth) {
-    formLine(line, row);
+  for (int32_t i = 0; written && i < rows->Count; ++i) {
+    formLine(line, RowAt(*rows, i, rowWidth));
     written = PrintExportLine(stream, line);
   }
   const bool closed = HostFileClose(stream) == 0;
@@ -149,7 +148,9 @@ bool CExportZOLT::WriteClaimedFolder(const char (*paths)[kExportPathSize],
   FormatExportDate(info.DateTo, Options.DateTo);
   HostCopyText(info.Symbol, Options.OurSymbol, sizeof info.Symbol - 1);
   QuoteForCsv(info.Symbol, sizeof info.Symbol);
-  const RecArray infoRow = {&info, 1, 1};
+  // A collection of one row in one segment.
+  void* infoSegment[1] = {&info};
+  const RecArray infoRow = {infoSegment, 1, 1};
   if (!WriteIntoPlace(paths[kInfo], fileNames[kInfo], claim, kInfoHeaderLine, &infoRow,
                       FormInfoLineAsRow, sizeof info, line)) {
     LogRunEnd(kFileNotCreated.c_str());
