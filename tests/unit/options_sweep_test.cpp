@@ -31,6 +31,7 @@
 
 #include "export/export_options.h"
 #include "host/codepage.h"
+#include "platform/platform.h"
 #include "tests/fuzz/options_after_load.h"
 #include "tests/unit/creation_watch.h"
 #include "tests/unit/harness.h"
@@ -118,6 +119,13 @@ std::string Cp1250(std::string mazovia) {
   return mazovia;
 }
 
+// The name a file of the host's (Windows-1250, "\\" between folders) has on disk.
+std::string OnDisk(const std::string& hostName) {
+  std::string native(hostName.size() * platform::kNativeNameGrowth + 1, '\0');
+  platform::NativeFileName(hostName.c_str(), native.data(), native.size());
+  return native.c_str();
+}
+
 std::string Slashed(std::string path) {
   for (char& c : path)
     if (c == '\\') c = '/';
@@ -191,12 +199,11 @@ std::string OptionsSweepTest::Run(const std::string& bytes, bool automatic, Crea
   const auto& options = *reinterpret_cast<const ExportOptions*>(loaded.data());
   const std::string path = Cp1250(options.OutputPath);
   const bool blankPath = path.find_first_not_of(' ') == std::string::npos;
-  const std::string exportFolder =
-      Slashed(path + "\\" + Cp1250(options.OurSymbol) + kFolderDate);
-  const std::string exportFolderNormal = NormalPath(exportFolder);
+  const std::string exportFolder = path + "\\" + Cp1250(options.OurSymbol) + kFolderDate;
+  const std::string exportFolderNormal = NormalPath(OnDisk(exportFolder));
 
   // The folders that make up the output path count as its own.
-  const std::string pathNormal = NormalPath(Slashed(path));
+  const std::string pathNormal = NormalPath(OnDisk(path));
   for (const Creation& c : watch.Creations()) {
     const bool underPath = !blankPath && (WithinFolder(c.path, pathNormal) ||
                                           WithinFolder(pathNormal, c.path));
@@ -209,11 +216,12 @@ std::string OptionsSweepTest::Run(const std::string& bytes, bool automatic, Crea
                << c.path << "\n";
   }
 
-  // The log is read in UTF-8; the files are on disk under their Windows-1250 names.
+  // The log is read in UTF-8 with "/" between folders; the files are on disk under the names the
+  // host gives them.
   std::map<std::string, std::string> filesByToldName;
   for (const char* name : testing::kExportFileNames) {
-    const std::string file = exportFolder + "/" + name;
-    filesByToldName[torvel::codepage::Cp1250ToUtf8(file)] = file;
+    const std::string file = exportFolder + "\\" + name;
+    filesByToldName[torvel::codepage::Cp1250ToUtf8(Slashed(file))] = OnDisk(file);
   }
   for (const std::string& entry : testing::LogEntries(testing::ReadFile(logPath))) {
     const auto summary = testing::ParseSummary(entry);
