@@ -204,11 +204,13 @@ def bench_size(args, lines):
     timing = time_export(args.build, data, meta, home, runs)
     ours = export_folder(home, meta)
     rows = {name: count_lines(ours, name) for name in sqlite_peer.FILES}
-    # The five collections as the run built them: one header and one customer row per exported
-    # document, one invoice line, stock and product row per invoice line (before de-duplication).
-    collection_bytes = (rows["FAKT_NAG.TXT"] * (ROW_BYTES["InvoiceHeaders"] + ROW_BYTES["Customers"])
-                        + rows["FAKT_POZ.TXT"] * (ROW_BYTES["InvoiceLines"] + ROW_BYTES["Stock"]
-                                                  + ROW_BYTES["Products"]))
+    # The five collections as the run built them: one header row per exported document, one
+    # invoice line row per line written, and the distinct customer, stock and product rows.
+    collection_bytes = (rows["FAKT_NAG.TXT"] * ROW_BYTES["InvoiceHeaders"]
+                        + rows["ODBIORCY.TXT"] * ROW_BYTES["Customers"]
+                        + rows["FAKT_POZ.TXT"] * ROW_BYTES["InvoiceLines"]
+                        + rows["STANY.TXT"] * ROW_BYTES["Stock"]
+                        + rows["PRODUKTY.TXT"] * ROW_BYTES["Products"])
     floor_dir = os.path.join(args.work, "floor-%d" % lines)
     os.makedirs(floor_dir, exist_ok=True)
     floor_out = subprocess.run([os.path.join(args.build, "bench", "io_floor"), ours, floor_dir,
@@ -241,6 +243,7 @@ def bench_size(args, lines):
         run_kib = timing["peak_kib"] - timing["rss_before_kib"]
         result["run_peak_bytes"] = run_kib * 1024
         result["run_peak_over_collections"] = run_kib * 1024 / collection_bytes
+        result["run_peak_per_line"] = run_kib * 1024 / meta["lines"]
     log("%d lines: %.3f s (%.0f lines/s), floor x%.1f, peer %.3f s (x%.2f), same rows: %s"
         % (meta["lines"], ours_s, result["lines_per_s"], result["io_floor_ratio"],
            result["peer_s"], result["peer_ratio"], not problems))
@@ -254,6 +257,64 @@ def exponents(results):
                     "ours": math.log(b["ours_s"] / a["ours_s"]) / math.log(b["lines"] / a["lines"]),
                     "peer": math.log(b["peer_s"] / a["peer_s"]) / math.log(b["lines"] / a["lines"])})
     return out
+
+
+# ---- Scale runs: one export of a large data set, natively or under wine -------------------------
+
+INCOMPLETE = "niekompletny"
+
+
+def scale_run(args, lines, wine):
+    """One export of `lines` invoice lines with the native build or, under wine, the Windows
+    build: the time of the whole zolt-host process (loading included), its peak resident size,
+    whether the user was told that the export is incomplete, and whether each file holds the
+    rows the summary counts."""
+    data, meta = dataset(args.work, lines, args.seed)
+    home = os.path.join(args.work, "scale-%s-%d" % ("wine" if wine else "native", lines))
+    fresh_home(home)
+    if wine:
+        def win(path):
+            return "Z:" + os.path.abspath(path).replace("/", "\\")
+        build = os.path.abspath(args.wine_build)
+        command = ["wine", os.path.join(build, "zolt-host.exe")] + host_command(
+            build, win(data), meta, win(home), 1)[1:]
+    else:
+        command = host_command(args.build, data, meta, home, 1, ["--time-command"])
+    log("scale run: %d lines, %s" % (meta["lines"], "wine" if wine else "native"))
+    env = dict(os.environ, WINEDEBUG="-all")
+    start = time.perf_counter()
+    proc = subprocess.run(command, cwd=home, capture_output=True, env=env)
+    seconds = time.perf_counter() - start
+    out = (proc.stdout + proc.stderr).decode("utf-8", "replace")
+    told = INCOMPLETE in out
+    for root, _, names in os.walk(home):
+        for name in names:
+            if name.lower().endswith(".log") or "log" in name.lower():
+                with open(os.path.join(root, name), "rb") as f:
+                    text = f.read()
+                told = told or INCOMPLETE.encode() in text or b"niekompletny" in text
+    folder = export_folder(home, meta)
+    rows = {}
+    for name in sqlite_peer.FILES:
+        path = os.path.join(folder, name)
+        rows[name] = count_lines(folder, name) if os.path.exists(path) else None
+    summary = {}
+    for m in re.finditer(r"([A-Z_]+\.TXT)\s+(\d+) pozycj", out):
+        summary[m.group(1)] = int(m.group(2))
+    timing = [m.groups() for m in TIMING.finditer(out)]
+    result = {"lines": meta["lines"], "documents": meta["documents"],
+              "kind": "wine (Windows build)" if wine else "native", "exit": proc.returncode,
+              "process_s": seconds, "incomplete_notice": told, "rows": rows,
+              "summary": summary, "files_match_summary": bool(summary) and all(
+                  rows.get(k) == v for k, v in summary.items()),
+              "command_s": float(timing[0][1]) if timing else None,
+              "command_peak_kib": int(timing[0][4]) - int(timing[0][3]) if timing else None}
+    log("scale run: %d lines %s: exit %d, %.1f s, incomplete notice: %s, files match the "
+        "summary: %s" % (meta["lines"], result["kind"], proc.returncode, seconds, told,
+                         result["files_match_summary"]))
+    if proc.returncode != 0:
+        log(out[-2000:])
+    return result
 
 
 # ---- The document ----------------------------------------------------------------------------
@@ -318,16 +379,17 @@ def results_markdown(report):
              % (report["date"], m.get("cpu", "?"), m["nproc"], m.get("memory_gib", "?"),
                 m["kernel"], m["sqlite3"], report["build_type"], report["filesystem"]), "",
              "| invoice lines | documents | rows written (FAKT_POZ) | export time | lines/s "
-             "| run peak memory | collections | peak / collections | I/O floor | export / floor "
-             "| sqlite3 peer | peer / export | peer rows same |",
-             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|"]
+             "| run peak memory | per invoice line | collections | peak / collections | I/O floor "
+             "| export / floor | sqlite3 peer | peer / export | peer rows same |",
+             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|"]
     for r in report["results"]:
         peak = r.get("run_peak_bytes")
-        lines.append("| {:,} | {:,} | {:,} | {:.3f} s | {:,.0f} | {} | {:.1f} MB | {} | {:.4f} s "
-                     "| {:.1f} | {:.3f} s | {:.2f} | {} |".format(
+        lines.append("| {:,} | {:,} | {:,} | {:.3f} s | {:,.0f} | {} | {} | {:.1f} MB | {} "
+                     "| {:.4f} s | {:.1f} | {:.3f} s | {:.2f} | {} |".format(
                          r["lines"], r["documents"], r["rows"]["FAKT_POZ.TXT"], r["ours_s"],
                          r["lines_per_s"],
                          "%.1f MB" % (peak / 1e6) if peak is not None else "n/a",
+                         "%.0f B" % r["run_peak_per_line"] if peak is not None else "n/a",
                          r["collection_bytes"] / 1e6,
                          "%.2f" % r["run_peak_over_collections"] if peak is not None else "n/a",
                          r["io_floor_s"], r["io_floor_ratio"], r["peer_s"], r["peer_ratio"],
@@ -372,6 +434,14 @@ def main(argv=None):
                         help="handler calls per size (default 5, 3 or 2 by size)")
     parser.add_argument("--peer-runs", type=int, default=3)
     parser.add_argument("--floor-repeats", type=int, default=7)
+    parser.add_argument("--scale-native", type=int, default=0, metavar="LINES",
+                        help="instead of the size runs: one export of this many lines natively "
+                             "(3000000 for the scale target)")
+    parser.add_argument("--scale-wine", type=int, default=0, metavar="LINES",
+                        help="instead of the size runs: one export of this many lines with the "
+                             "Windows build under wine (2000000 for the scale target)")
+    parser.add_argument("--wine-build", default=os.path.join(ROOT, "build", "win"),
+                        help="the Windows build folder for --scale-wine")
     parser.add_argument("--write-doc", action="store_true",
                         help="write the results into docs/performance.md and the plot")
     args = parser.parse_args(argv)
@@ -381,6 +451,19 @@ def main(argv=None):
     for tool in ("zolt-host", os.path.join("bench", "io_floor")):
         if not os.path.exists(os.path.join(args.build, tool)):
             parser.error("%s is not built in %s" % (tool, args.build))
+    if args.scale_native or args.scale_wine:
+        scale = []
+        if args.scale_native:
+            scale.append(scale_run(args, args.scale_native, False))
+        if args.scale_wine:
+            scale.append(scale_run(args, args.scale_wine, True))
+        path = os.path.join(args.work, "scale.json")
+        with open(path, "w") as f:
+            json.dump({"date": datetime.date.today().isoformat(), "machine": machine(),
+                       "runs": scale}, f, indent=1)
+        log("results in %s" % path)
+        return 0 if all(r["exit"] == 0 and not r["incomplete_notice"]
+                        and r["files_match_summary"] for r in scale) else 1
     sizes = [int(s) for s in args.sizes.split(",")]
     results = [bench_size(args, n) for n in sizes]
     cache = os.path.join(args.build, "CMakeCache.txt")

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "collect/text_functions.h"
 #include "shell/host_calls.h"
 
 namespace zolt {
@@ -47,7 +48,7 @@ void SplitAddress(const char* address, char* street, char* postalCode, char* cit
   street[0] = postalCode[0] = city[0] = 0;
 
   char work[kStreetWorkSize];
-  HostCopyText(work, address, static_cast<int32_t>(kStreetWorkSize - 1));
+  CopyText(work, address, static_cast<int32_t>(kStreetWorkSize - 1));
   const int length = static_cast<int>(std::strlen(work));
 
   if (length > 0) {

@@ -1,5 +1,7 @@
-// One stock row and one product row per invoice line, from the host's product record of the
-// line's product in the line's warehouse.
+// One stock row and one product row per product and warehouse, from the host's product record of
+// the line's product in the line's warehouse. Every line is looked up (the host may answer
+// differently each time); the rows of a product already collected are built again in place, so
+// that the last line's record stays, as the sort would keep it.
 #include <cstring>
 
 #include "collect/text_functions.h"
@@ -22,37 +24,42 @@ int32_t CExportZOLT::CollectProductsAndStock() {
   char stockDate[kDateFieldSize];
   FormatExportDate(stockDate, Options.DateTo);
   for (int32_t i = 0; i < InvoiceLines.Count; ++i) {
-    const auto& line = static_cast<const InvoiceLineRow*>(InvoiceLines.Rows)[i];
+    const auto& line = RowAt<InvoiceLineRow>(InvoiceLines, i);
     *HostProductKey() = line.Product;
     *HostWarehouseKey() = line.Warehouse;
     const bool known = HostReadProduct(-1, 0) != 0;
 
-    auto* stock = static_cast<StockRow*>(AppendZeroRow(Stock, sizeof(StockRow)));
+    const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
+                         static_cast<uint16_t>(line.Warehouse);
+    bool added = false;
+    auto* stock =
+        static_cast<StockRow*>(DistinctZeroRow(Stock, sizeof(StockRow), ProductIndex, key, &added));
     if (!stock) return 1;
     std::memcpy(stock->StockDate, stockDate, sizeof stockDate);
     FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
     if (known) {
-      HostCopyText(stock->Unit, record->Unit, 50);
+      CopyText(stock->Unit, record->Unit, 50);
       FormatThousandths(stock->Stock, record->Stock);
     } else {
-      HostCopyText(stock->Unit, kUnknownProduct.c_str(), 50);
-      HostCopyText(stock->Stock, kUnknownStock, 20);
+      CopyText(stock->Unit, kUnknownProduct.c_str(), 50);
+      CopyText(stock->Stock, kUnknownStock, 20);
     }
     stock->Product = line.Product;
     stock->Warehouse = line.Warehouse;
-    ++Stock.Count;
+    if (added) ++Stock.Count;
 
-    auto* product = static_cast<ProductRow*>(AppendZeroRow(Products, sizeof(ProductRow)));
+    auto* product = static_cast<ProductRow*>(
+        DistinctZeroRow(Products, sizeof(ProductRow), ProductIndex, key, &added));
     if (!product) return 1;
-    HostCopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
+    CopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
     std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
-    HostCopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
+    CopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
     product->Product = line.Product;
     product->Warehouse = line.Warehouse;
     QuoteForCsv(product->Name, sizeof product->Name);
     QuoteForCsv(product->ProductId, sizeof product->ProductId);
     QuoteForCsv(product->Ean, sizeof product->Ean);
-    ++Products.Count;
+    if (added) ++Products.Count;
   }
   return 0;
 }

@@ -61,42 +61,47 @@ int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
 
-  HostCopyText(row->DocumentNumber, h.documentNumber, 50);
+  CopyText(row->DocumentNumber, h.documentNumber, 50);
   FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
   FormatExportDate(row->IssueDate, h.issueDate);
-  if (h.documentNumber2) HostCopyText(row->DocumentNumber2, h.documentNumber2, 50);
-  HostCopyText(row->Seller, h.seller, 50);
+  if (h.documentNumber2) CopyText(row->DocumentNumber2, h.documentNumber2, 50);
+  CopyText(row->Seller, h.seller, 50);
   ++InvoiceHeaders.Count;
   return 0;
 }
 
 int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
-  auto* row = static_cast<CustomerRow*>(AppendZeroRow(Customers, sizeof(CustomerRow)));
-  if (!row) return 1;
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
+  // One row per customer number: a later document's row replaces the earlier one, as the sort
+  // would keep it.
+  bool added = false;
+  auto* row = static_cast<CustomerRow*>(DistinctZeroRow(
+      Customers, sizeof(CustomerRow), CustomerIndex, static_cast<uint32_t>(h.customerNumber),
+      &added));
+  if (!row) return 1;
 
   *HostCustomerKey() = h.customerNumber;
   // A customer the host does not know reads as empty, so the document's own texts are used.
   if (HostReadCustomer(-1) == 0) std::memset(CustomersRecord, 0, sizeof(zolt::CustomerRecord));
   const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(CustomersRecord);
 
-  HostCopyText(row->Name, customer->Name, Chars(row->Name));
-  if (row->Name[0] == 0) HostCopyText(row->Name, h.name, Chars(row->Name));
+  CopyText(row->Name, customer->Name, Chars(row->Name));
+  if (row->Name[0] == 0) CopyText(row->Name, h.name, Chars(row->Name));
 
   FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
 
-  HostCopyText(row->Address, customer->Address, Chars(row->Address));
-  if (row->Address[0] == 0) HostCopyText(row->Address, h.address, Chars(row->Address));
+  CopyText(row->Address, customer->Address, Chars(row->Address));
+  if (row->Address[0] == 0) CopyText(row->Address, h.address, Chars(row->Address));
 
   char street[kStreetWorkSize];
   SplitAddress(row->Address, street, row->PostalCode, row->City);
   std::memset(row->Address, 0, sizeof row->Address);
-  HostCopyText(row->Address, street, Chars(row->Address));
+  CopyText(row->Address, street, Chars(row->Address));
 
   char nip[kNipWorkSize];
-  HostCopyText(nip, customer->Nip, kNipWorkSize - 1);
-  if (nip[0] == 0) HostCopyText(nip, h.nip, kNipWorkSize - 1);
+  CopyText(nip, customer->Nip, kNipWorkSize - 1);
+  if (nip[0] == 0) CopyText(nip, h.nip, kNipWorkSize - 1);
 
   row->CustomerNumber = h.customerNumber;
   StripHyphens(row->Nip, nip, sizeof row->Nip);
@@ -109,7 +114,7 @@ int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
   HostTextFix(row->Address);
   HostTextFix(row->City);
   HostTextFix(row->Nip);
-  ++Customers.Count;
+  if (added) ++Customers.Count;
   return 0;
 }
 
@@ -119,10 +124,10 @@ int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Re
   if (!row) return 1;
 
   FormatPadded(row->LineNumber, sizeof row->LineNumber, lineNumber, 4);
-  HostCopyText(row->DocumentNumber, header->DocumentNumber, 50);
+  CopyText(row->DocumentNumber, header->DocumentNumber, 50);
   FormatProductId(row->ProductId, sizeof row->ProductId, line->Warehouse, line->Product);
   FormatThousandths(row->Quantity, line->Quantity);
-  HostCopyText(row->Unit, line->Unit, 50);
+  CopyText(row->Unit, line->Unit, 50);
   const double value = (header->ValueMode & 1) ? line->Value1 : line->Value2;
   FormatDecimal(row->Value, value / 10000.0, 2);
   row->Product = line->Product;
@@ -135,11 +140,18 @@ int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
   auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
   if (!row) return 1;
 
-  HostCopyText(row->LineNumber, slot->LineNumber, 20);
-  HostCopyText(row->DocumentNumber, slot->DocumentNumber, 50);
-  HostCopyText(row->ProductId, slot->ProductId, 50);
+  // The slot's text fields have the row's widths and are zero behind their texts (the slot was
+  // cleared when it was opened): each is taken whole.
+  static_assert(sizeof row->LineNumber == sizeof slot->LineNumber &&
+                    sizeof row->DocumentNumber == sizeof slot->DocumentNumber &&
+                    sizeof row->ProductId == sizeof slot->ProductId &&
+                    sizeof row->Unit == sizeof slot->Unit,
+                "");
+  std::memcpy(row->LineNumber, slot->LineNumber, sizeof row->LineNumber);
+  std::memcpy(row->DocumentNumber, slot->DocumentNumber, sizeof row->DocumentNumber);
+  std::memcpy(row->ProductId, slot->ProductId, sizeof row->ProductId);
   FormatThousandths(row->Quantity, slot->Quantity);
-  HostCopyText(row->Unit, slot->Unit, 50);
+  std::memcpy(row->Unit, slot->Unit, sizeof row->Unit);
   FormatDecimal(row->Value, slot->Value / 10000.0, 2);
   row->Product = slot->Product;
   row->Warehouse = slot->Warehouse;

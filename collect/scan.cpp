@@ -75,10 +75,10 @@ class MergeArea {
     }
     LineMergeSlot& slot = OpenSlot();
     FormatPadded(slot.LineNumber, sizeof slot.LineNumber, lineNumber, 4);
-    HostCopyText(slot.DocumentNumber, header.DocumentNumber, 50);
+    CopyText(slot.DocumentNumber, header.DocumentNumber, 50);
     FormatProductId(slot.ProductId, sizeof slot.ProductId, line.Warehouse, line.Product);
     slot.Quantity = line.Quantity;
-    HostCopyText(slot.Unit, line.Unit, 50);
+    CopyText(slot.Unit, line.Unit, 50);
     slot.Value = value;
     slot.Product = line.Product;
     slot.Warehouse = line.Warehouse;

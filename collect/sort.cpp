@@ -1,13 +1,18 @@
-// Sorting and de-duplication: each identifier once, in ascending order. Of a run of equal rows
-// the earlier ones are cleared to zero, and the cleared rows are then moved behind the rows that
-// stay. A cleared row's key is empty and sorts after every other key, so sorting again would
-// give exactly this order; a stable compaction gives it in one pass instead of a second sort.
+// Sorting and de-duplication: each identifier once, in ascending order. The rows are sorted
+// through an array of their positions, by a stable radix sort on the identifier's bytes (the
+// identifiers are short texts of digits), and then each row is moved once into its place. Of a
+// run of neighbours with equal numbers the last one stays: with the stable sort that is the last
+// in collection order. Rows whose key is empty (cleared rows) are left behind the count.
+//
+// The positions need two 32-bit numbers and a byte (the key's length) per row. A run borrows the block of the collection's key
+// index, which the collection no longer needs and which always has that room; otherwise the host
+// gives a block, and without one a stable insertion sort in place does the work.
 #include "collect/sort.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "export/export_object.h"
+#include "shell/host_calls.h"
 
 namespace zolt {
 
@@ -23,35 +28,146 @@ int CompareKeys(const char* a, const char* b) {
   }
 }
 
+// Where a collection's key lies and what makes two of its rows duplicates.
+struct RowKind {
+  std::size_t width;
+  std::size_t keyOffset;
+  std::size_t keySize;
+  bool (*same)(const char* a, const char* b);
+};
+
 template <typename Row>
-bool SameProduct(const Row& a, const Row& b) {
-  return a.Product == b.Product && a.Warehouse == b.Warehouse;
+bool SameProduct(const char* a, const char* b) {
+  const auto& x = *reinterpret_cast<const Row*>(a);
+  const auto& y = *reinterpret_cast<const Row*>(b);
+  return x.Product == y.Product && x.Warehouse == y.Warehouse;
 }
 
-bool SameCustomer(const CustomerRow& a, const CustomerRow& b) {
-  return a.CustomerNumber == b.CustomerNumber;
+bool SameCustomer(const char* a, const char* b) {
+  return reinterpret_cast<const CustomerRow*>(a)->CustomerNumber ==
+         reinterpret_cast<const CustomerRow*>(b)->CustomerNumber;
 }
 
-template <typename Row, typename Same>
-void SortAndThin(RecArray& rows, int (*compare)(const void*, const void*), Same same,
-                 const char* (*key)(const Row&)) {
-  if (rows.Count <= 0) return;
-  Row* r = static_cast<Row*>(rows.Rows);
-  std::qsort(r, static_cast<std::size_t>(rows.Count), sizeof(Row), compare);
-  for (int32_t i = 0; i + 1 < rows.Count; ++i)
-    if (same(r[i], r[i + 1])) std::memset(&r[i], 0, sizeof(Row));
-  int32_t kept = 0;
-  for (int32_t i = 0; i < rows.Count; ++i) {
-    if (key(r[i])[0] == 0) continue;
-    if (kept != i) std::memcpy(&r[kept], &r[i], sizeof(Row));
-    ++kept;
+const RowKind kStockKind = {sizeof(StockRow), offsetof(StockRow, ProductId),
+                            sizeof(StockRow::ProductId), SameProduct<StockRow>};
+const RowKind kProductKind = {sizeof(ProductRow), offsetof(ProductRow, ProductId),
+                              sizeof(ProductRow::ProductId), SameProduct<ProductRow>};
+const RowKind kCustomerKind = {sizeof(CustomerRow), offsetof(CustomerRow, CustomerId),
+                               sizeof(CustomerRow::CustomerId), SameCustomer};
+
+constexpr std::size_t kWidestRow = sizeof(CustomerRow);
+static_assert(sizeof(StockRow) <= kWidestRow && sizeof(ProductRow) <= kWidestRow, "");
+
+class Sorter {
+ public:
+  Sorter(RecArray& rows, const RowKind& kind) : rows_(rows), kind_(kind) {}
+
+  char* Row(int32_t i) const { return RowAt(rows_, i, kind_.width); }
+  const char* Key(int32_t i) const { return Row(i) + kind_.keyOffset; }
+
+  // The radix sort; order and spare hold Count numbers each, lengths Count bytes.
+  void ByPositions(int32_t* order, int32_t* spare, uint8_t* lengths) {
+    const int32_t n = rows_.Count;
+    int32_t m = 0;
+    std::size_t longest = 0;
+    for (int32_t p = 0; p < n; ++p) {
+      const std::size_t length = strnlen(Key(p), kind_.keySize);
+      lengths[p] = static_cast<uint8_t>(length);
+      if (length == 0) continue;
+      order[m++] = p;
+      if (length > longest) longest = length;
+    }
+    lengths_ = lengths;
+    // Least significant byte first; a key that has ended has the byte 0 there, so a shorter key
+    // sorts before every longer key it begins, as in byte order.
+    for (std::size_t d = longest; d-- > 0;) {
+      int32_t counts[257] = {};
+      for (int32_t j = 0; j < m; ++j) ++counts[ByteAt(order[j], d) + 1];
+      for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
+      for (int32_t j = 0; j < m; ++j) spare[counts[ByteAt(order[j], d)]++] = order[j];
+      std::memcpy(order, spare, std::size_t(m) * sizeof *order);
+    }
+    int32_t kept = 0;
+    for (int32_t j = 0; j < m; ++j)
+      if (j + 1 == m || !kind_.same(Row(order[j]), Row(order[j + 1]))) order[kept++] = order[j];
+
+    // Every position that is not kept goes behind the kept ones, so that order is a
+    // permutation; then each cycle of it is followed with one row held aside.
+    std::memset(spare, 0, std::size_t(n) * sizeof *spare);
+    for (int32_t j = 0; j < kept; ++j) spare[order[j]] = 1;
+    for (int32_t p = 0, j = kept; p < n; ++p)
+      if (!spare[p]) order[j++] = p;
+    char held[kWidestRow];
+    for (int32_t start = 0; start < n; ++start) {
+      if (order[start] == start) continue;
+      std::memcpy(held, Row(start), kind_.width);
+      for (int32_t at = start;;) {
+        const int32_t from = order[at];
+        order[at] = at;
+        if (from == start) {
+          std::memcpy(Row(at), held, kind_.width);
+          break;
+        }
+        std::memcpy(Row(at), Row(from), kind_.width);
+        at = from;
+      }
+    }
+    rows_.Count = kept;
   }
-  rows.Count = kept;
-}
 
-const char* StockKey(const StockRow& row) { return row.ProductId; }
-const char* ProductKey(const ProductRow& row) { return row.ProductId; }
-const char* CustomerKey(const CustomerRow& row) { return row.CustomerId; }
+  // Without room for the positions: a stable insertion sort of the rows themselves, then the
+  // same thinning.
+  void InPlace() {
+    const int32_t n = rows_.Count;
+    char held[kWidestRow];
+    for (int32_t i = 1; i < n; ++i) {
+      std::memcpy(held, Row(i), kind_.width);
+      int32_t j = i;
+      for (; j > 0 && CompareKeys(Key(j - 1), held + kind_.keyOffset) > 0; --j)
+        std::memcpy(Row(j), Row(j - 1), kind_.width);
+      if (j != i) std::memcpy(Row(j), held, kind_.width);
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (Key(i)[0] == 0) continue;
+      if (i + 1 < n && Key(i + 1)[0] != 0 && kind_.same(Row(i), Row(i + 1))) continue;
+      if (kept != i) std::memcpy(Row(kept), Row(i), kind_.width);
+      ++kept;
+    }
+    rows_.Count = kept;
+  }
+
+ private:
+  unsigned ByteAt(int32_t position, std::size_t d) const {
+    return d < lengths_[position] ? static_cast<unsigned char>(Key(position)[d]) : 0u;
+  }
+
+  RecArray& rows_;
+  const RowKind& kind_;
+  const uint8_t* lengths_ = nullptr;
+};
+
+void SortAndThin(RecArray& rows, const RowKind& kind, const KeyIndex& index) {
+  if (rows.Count <= 0) return;
+  const std::size_t need = std::size_t(rows.Count) * (2 * sizeof(int32_t) + 1);
+  void* block = nullptr;
+  bool borrowed = false;
+  if (index.Slots && std::size_t(index.SlotCount) * 8 >= need) {
+    block = index.Slots;
+    borrowed = true;
+  } else {
+    block = HostAlloc(static_cast<uint32_t>(need));
+  }
+  Sorter sorter(rows, kind);
+  if (!block) {
+    sorter.InPlace();
+    return;
+  }
+  auto* order = static_cast<int32_t*>(block);
+  sorter.ByPositions(order, order + rows.Count,
+                     reinterpret_cast<uint8_t*>(order + 2 * std::size_t(rows.Count)));
+  if (!borrowed) HostFree(block);
+}
 
 }  // namespace
 
@@ -65,9 +181,11 @@ int CompareRowKeys(const void* a, const void* b) {
 }
 
 int32_t CExportZOLT::SortAndDeduplicate() {
-  SortAndThin<StockRow>(Stock, CompareStockRows, SameProduct<StockRow>, StockKey);
-  SortAndThin<ProductRow>(Products, CompareRowKeys, SameProduct<ProductRow>, ProductKey);
-  SortAndThin<CustomerRow>(Customers, CompareRowKeys, SameCustomer, CustomerKey);
+  SortAndThin(Stock, kStockKind, ProductIndex);
+  SortAndThin(Products, kProductKind, ProductIndex);
+  ReleaseKeyIndex(ProductIndex);  // its block held the positions
+  SortAndThin(Customers, kCustomerKind, CustomerIndex);
+  ReleaseKeyIndex(CustomerIndex);
   return 0;
 }
 

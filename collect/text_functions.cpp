@@ -1,5 +1,6 @@
 #include "collect/text_functions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,10 @@ int32_t QuoteForCsv(char* text, std::size_t width) {
   if (width == 0) return 0;
   char work[kQuoteWorkSize];
   std::size_t room = width - 1 < kQuoteWorkSize - 1 ? width - 1 : kQuoteWorkSize - 1;
+  // Most texts have no quote and fit: they stay as they are.
+  std::size_t length = 0;
+  while (text[length] != 0 && text[length] != '"') ++length;
+  if (text[length] == 0 && length <= room) return 0;
   std::size_t out = 0;
   for (const char* in = text; *in; ++in) {
     std::size_t need = *in == '"' ? 2 : 1;
@@ -33,7 +38,7 @@ int32_t QuoteForCsv(char* text, std::size_t width) {
     if (need == 2) work[out++] = '"';
   }
   work[out] = 0;
-  HostCopyText(text, work, static_cast<int32_t>(room));
+  CopyText(text, work, static_cast<int32_t>(room));
   return 0;
 }
 
@@ -51,11 +56,40 @@ int32_t FormatExportDate(char* destination, const char* hostDate) {
   HostFormatDate(work, hostDate);
   work[kDateWorkSize - 1] = 0;
   ReplaceAll(work, '.', '-');
-  HostCopyText(destination, work, static_cast<int32_t>(kDateFieldSize - 1));
+  CopyText(destination, work, static_cast<int32_t>(kDateFieldSize - 1));
   return 0;
 }
 
+namespace {
+
+std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits);
+
+// "%0.2f" of number without a formatted print, where integer arithmetic is sure to give the C
+// library's text: the number scaled to hundredths is rounded to the nearest integer, unless its
+// fraction lies so close to one half that the scaling's own rounding could decide it (exact ties
+// among them, which the C library rounds to even): those, and numbers too large or not finite,
+// are left to the formatted print (false).
+bool FormatHundredths(char* field, double number) {
+  const bool negative = std::signbit(number);
+  const double scaled = (negative ? -number : number) * 100.0;
+  if (!(scaled < 1e9)) return false;  // also NaN
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  const auto hundredths = static_cast<uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+  std::size_t n = 0;
+  if (negative) field[n++] = '-';
+  n += WriteDigits(field + n, hundredths / 100, 1);
+  field[n++] = '.';
+  n += WriteDigits(field + n, hundredths % 100, 2);
+  field[n] = 0;
+  return true;
+}
+
+}  // namespace
+
 int32_t FormatDecimal(char* field, double number, int decimals) {
+  if (decimals == 2 && FormatHundredths(field, number)) return 0;
   char work[kNumberWorkSize];
   int length = std::snprintf(work, sizeof work, decimals == 3 ? "%0.3f" : "%0.2f", number);
   if (length < 0 || static_cast<std::size_t>(length) > kNumberFieldSize - 1) {
@@ -63,8 +97,17 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
     return 0;
   }
   ReplaceAll(work, ',', '.');
-  HostCopyText(field, work, static_cast<int32_t>(kNumberFieldSize - 1));
+  CopyText(field, work, static_cast<int32_t>(kNumberFieldSize - 1));
   return 0;
+}
+
+void CopyText(char* destination, const char* source, int32_t maximum) {
+  std::size_t n = 0;
+  if (source && maximum > 0) {
+    n = strnlen(source, static_cast<std::size_t>(maximum));
+    std::memcpy(destination, source, n);
+  }
+  destination[n] = 0;
 }
 
 namespace {
@@ -72,12 +115,25 @@ namespace {
 // Writes the decimal digits of magnitude, at least minDigits of them, into out (no terminator);
 // returns the number written. 32-bit arithmetic: a 64-bit division is a library call on i686.
 std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
+  // Two digits at a time from a table of the pairs 00..99.
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char reversed[24];
   std::size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    reversed[n++] = kPairs[2 * pair + 1];
+    reversed[n++] = kPairs[2 * pair];
+  }
+  if (magnitude >= 10) {
+    reversed[n++] = kPairs[2 * magnitude + 1];
+    reversed[n++] = kPairs[2 * magnitude];
+  } else {
+    reversed[n++] = static_cast<char>('0' + magnitude);
+  }
   while (n < static_cast<std::size_t>(minDigits) && n < sizeof reversed) reversed[n++] = '0';
   for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
   return n;
@@ -108,6 +164,14 @@ void FormatPadded(char* out, std::size_t size, int32_t value, int width) {
 
 void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
   if (size == 0) return;
+  // Numbers within their widths (all the filters let through) are exactly nine digits.
+  if (size > 9 && uint32_t(warehouse) <= 999 && uint32_t(product) <= 999999) {
+    uint32_t w = uint32_t(warehouse), p = uint32_t(product);
+    for (int i = 8; i >= 3; --i, p /= 10) out[i] = static_cast<char>('0' + p % 10);
+    for (int i = 2; i >= 0; --i, w /= 10) out[i] = static_cast<char>('0' + w % 10);
+    out[9] = 0;
+    return;
+  }
   std::size_t at = 0;
   PutPadded(out, size, at, warehouse, 3);
   PutPadded(out, size, at, product, 6);

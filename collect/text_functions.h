@@ -30,6 +30,10 @@ int32_t FormatExportDate(char* destination, const char* hostDate);
 // out (empty field): a cut number would be a different number.
 int32_t FormatDecimal(char* field, double number, int decimals);
 
+// Copies at most maximum characters of source (null: none) and terminates, as the host's
+// HostCopyText does: the module fills its own row fields this way without a host call per field.
+void CopyText(char* destination, const char* source, int32_t maximum);
+
 // The fixed-width numbers of the rows, formatted as the C library's "%0<width>d" formats them
 // (sign first, then zeros up to the width), without the cost of a formatted print: they are
 // written for every row of an export. The result is cut to size - 1 characters.

@@ -58,6 +58,8 @@ CExportZOLT::CExportZOLT(uint16_t interactive) {
   RowsDropped = 0;
   for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products})
     *r = RecArray{nullptr, 0, 0};
+  ProductIndex = KeyIndex{nullptr, 0, 0};
+  CustomerIndex = KeyIndex{nullptr, 0, 0};
   std::memset(&Options, 0, sizeof Options);
 }
 
@@ -65,27 +67,6 @@ CExportZOLT::~CExportZOLT() {
   ReleaseRows();
   std::memset(&Options, 0, sizeof Options);
   WDialogBaseDestroy(this);
-}
-
-void CExportZOLT::ReleaseRows() {
-  for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products}) {
-    if (r->Rows) HostFree(r->Rows);
-    *r = RecArray{nullptr, 0, 0};
-  }
-}
-
-void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
-  if (rows.Count >= rows.Capacity) {
-    uint32_t size = static_cast<uint32_t>((rows.Capacity + kRowsPerGrowth) * width);
-    if (HostRealloc(&rows.Rows, size) == 0) {
-      RowsDropped = 1;
-      return nullptr;
-    }
-    rows.Capacity += kRowsPerGrowth;
-  }
-  char* row = static_cast<char*>(rows.Rows) + std::size_t(rows.Count) * width;
-  std::memset(row, 0, width);
-  return row;
 }
 
 int32_t CExportZOLT::Run() {

@@ -44,9 +44,8 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
 
   HostCopyText(line, header, static_cast<int32_t>(kExportLineSize - 1));
   bool written = PrintExportLine(stream, line);
-  const char* row = static_cast<const char*>(rows->Rows);
-  for (int32_t i = 0; written && i < rows->Count; ++i, row += rowWidth) {
-    formLine(line, row);
+  for (int32_t i = 0; written && i < rows->Count; ++i) {
+    formLine(line, RowAt(*rows, i, rowWidth));
     written = PrintExportLine(stream, line);
   }
   const bool closed = HostFileClose(stream) == 0;
@@ -102,7 +101,9 @@ int32_t CExportZOLT::WriteExportFiles() {
   FormatExportDate(info.DateTo, Options.DateTo);
   HostCopyText(info.Symbol, Options.OurSymbol, sizeof info.Symbol - 1);
   QuoteForCsv(info.Symbol, sizeof info.Symbol);
-  const RecArray infoRow = {&info, 1, 1};
+  // A collection of one row in one segment.
+  void* infoSegment[1] = {&info};
+  const RecArray infoRow = {infoSegment, 1, 1};
   if (!WriteWholeFile(paths[kInfo], kInfoHeaderLine, &infoRow, FormInfoLineAsRow, sizeof info,
                       line)) {
     LogMessage(kFileNotCreated.c_str());

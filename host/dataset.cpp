@@ -1,156 +1,230 @@
 // The data set loader: a UTF-8 JSON file laid out into the host's table records.
 //
-// The file is read as a stream of events; each customer, product, document and document line is
-// laid out as soon as it has been read and then dropped, so the parsed JSON never stands in
-// memory as a whole (a data set of a million lines fits a 32-bit process). Every mistake stops
-// the load with "JSON path: what is wrong".
-#include <cmath>
+// The file is read by RapidJSON's event reader, one event at a time; each customer, product,
+// document and document line is laid out as soon as it is complete, so nothing but the laid-out
+// records stays in memory (a data set of millions of lines fits a 32-bit process). The loader is
+// strict: every key known and given once, every value of its type and range, every text fitting
+// its record. Every mistake stops the load with one message "JSON path: what is wrong".
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include "host/codepage.h"
+#include "host/data_file.h"
 #include "host/host_data.h"
+#include "host/load_progress.h"
+#include "host/shown_text.h"
 #include "shell/host_api.h"
 
 namespace torvel {
 namespace {
 
-using Json = nlohmann::json;
-
 struct DataSetError {
   std::string message;
-};
-
-// Where a value stands in the file, written out only when something is wrong.
-struct Path {
-  const char* list = nullptr;  // "documents", "customers", ...; null: top level
-  int index = -1;
-  const char* sublist = nullptr;  // "lines"
-  int subindex = -1;
-
-  std::string Of(const std::string& key) const {
-    std::string s;
-    if (list) s = list;
-    if (index >= 0) s += "[" + std::to_string(index) + "]";
-    if (sublist) s += std::string(".") + sublist;
-    if (subindex >= 0) s += "[" + std::to_string(subindex) + "]";
-    if (!key.empty()) s += s.empty() ? key : "." + key;
-    return s.empty() ? "(top level)" : s;
-  }
 };
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
   throw DataSetError{where + ": " + what};
 }
 
-// ---- Reading one value -----------------------------------------------------------------------
+// ---- Where each text goes -------------------------------------------------------------------
 
-void CheckKeys(const Json& object, const Path& path, std::initializer_list<const char*> known) {
-  if (!object.is_object()) Fail(path.Of(""), "expected an object");
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    bool ok = false;
-    for (const char* k : known) ok = ok || it.key() == k;
-    if (!ok) Fail(path.Of(it.key()), "unknown key");
-  }
-}
+// A text field of a record: its offset, and the characters it may hold. A text may run on past
+// its declared field into the host's own bytes up to the next field the export reads (or the
+// record's end), and is never longer than the host's longest text.
+struct TextField {
+  std::size_t offset;
+  std::size_t room;
+};
 
-const Json* Find(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
+constexpr std::size_t kLongestText = 255;
 
-int64_t Integer(const Json& object, const char* key, const Path& path, int64_t low, int64_t high) {
-  const Json* v = Find(object, key);
-  if (!v) return 0;
-  if (!v->is_number_integer()) Fail(path.Of(key), "expected an integer");
-  int64_t n = 0;
-  if (v->is_number_unsigned()) {
-    uint64_t u = v->get<uint64_t>();
-    if (u > uint64_t(std::numeric_limits<int64_t>::max()))
-      Fail(path.Of(key), "out of range " + std::to_string(low) + ".." + std::to_string(high));
-    n = int64_t(u);
-  } else {
-    n = v->get<int64_t>();
-  }
-  if (n < low || n > high)
-    Fail(path.Of(key), std::to_string(n) + " is out of range " + std::to_string(low) + ".." +
-                           std::to_string(high));
-  return n;
+constexpr TextField Field(std::size_t offset, std::size_t next) {
+  return {offset, next - offset - 1 < kLongestText ? next - offset - 1 : kLongestText};
 }
 
-int16_t Int16(const Json& o, const char* key, const Path& p) {
-  return int16_t(Integer(o, key, p, INT16_MIN, INT16_MAX));
-}
-int32_t Int32(const Json& o, const char* key, const Path& p) {
-  return int32_t(Integer(o, key, p, INT32_MIN, INT32_MAX));
-}
+#define ZOLT_TEXT(Record, Name, Next) Field(offsetof(Record, Name), offsetof(Record, Next))
+#define ZOLT_LAST_TEXT(Record, Name) Field(offsetof(Record, Name), sizeof(Record))
 
-double Number(const Json& object, const char* key, const Path& path) {
-  const Json* v = Find(object, key);
-  if (!v) return 0.0;
-  if (!v->is_number()) Fail(path.Of(key), "expected a number");
-  return v->get<double>();
-}
+using zolt::CompanyRecord;
+using zolt::CustomerRecord;
+using zolt::Header103Record;
+using zolt::Header811Record;
+using zolt::Line103Record;
+using zolt::Line811Record;
+using zolt::ProductRecord;
 
-bool Boolean(const Json& object, const char* key, const Path& path) {
-  const Json* v = Find(object, key);
-  if (!v) return false;
-  if (!v->is_boolean()) Fail(path.Of(key), "expected true or false");
-  return v->get<bool>();
-}
+// The header texts both families have, wherever each keeps them.
+struct HeaderTexts {
+  TextField number, name, address, nip, seller;
+};
+constexpr HeaderTexts kHeader103Texts = {
+    ZOLT_TEXT(Header103Record, DocumentNumber, DocumentNumber2),
+    ZOLT_TEXT(Header103Record, CustomerName, CustomerAddress),
+    ZOLT_TEXT(Header103Record, CustomerAddress, CustomerNip),
+    ZOLT_TEXT(Header103Record, CustomerNip, ValueMode),
+    ZOLT_TEXT(Header103Record, Seller, CustomerNumber1)};
+constexpr TextField kNumber2Text = ZOLT_TEXT(Header103Record, DocumentNumber2, CustomerName);
+constexpr HeaderTexts kHeader811Texts = {
+    ZOLT_TEXT(Header811Record, DocumentNumber, CustomerName),
+    ZOLT_TEXT(Header811Record, CustomerName, CustomerAddress),
+    ZOLT_TEXT(Header811Record, CustomerAddress, CustomerNip),
+    ZOLT_TEXT(Header811Record, CustomerNip, ValueMode),
+    ZOLT_TEXT(Header811Record, Seller, CustomerNumber1)};
+constexpr TextField kLineUnitText = ZOLT_TEXT(Line103Record, Unit, Value1);
+constexpr TextField kCustomerNameText = ZOLT_TEXT(CustomerRecord, Name, Address);
+constexpr TextField kCustomerAddressText = ZOLT_TEXT(CustomerRecord, Address, Nip);
+constexpr TextField kCustomerNipText = ZOLT_LAST_TEXT(CustomerRecord, Nip);
+constexpr TextField kProductNameText = ZOLT_TEXT(ProductRecord, Name, Ean);
+constexpr TextField kProductEanText = ZOLT_TEXT(ProductRecord, Ean, Unit);
+constexpr TextField kProductUnitText = ZOLT_TEXT(ProductRecord, Unit, Stock);
+constexpr TextField kCompanyNipText = ZOLT_LAST_TEXT(CompanyRecord, Nip);
+#undef ZOLT_TEXT
+#undef ZOLT_LAST_TEXT
 
-std::string Mazovia(const Json& value, const std::string& where) {
-  if (!value.is_string()) Fail(where, "expected a text");
-  const std::string& utf8 = value.get_ref<const std::string&>();
-  if (utf8.find('\0') != std::string::npos) Fail(where, "the text holds a NUL character");
-  std::string mazovia, bad;
-  if (!codepage::Utf8ToMazovia(utf8, &mazovia, &bad)) Fail(where, bad);
-  return mazovia;
-}
+// The lengths docs/data-set.md lists.
+static_assert(kHeader103Texts.number.room == 16 && kHeader811Texts.number.room == 50, "");
+static_assert(kHeader103Texts.nip.room == 13 && kHeader811Texts.nip.room == 13, "");
+static_assert(kHeader103Texts.seller.room == 255 && kHeader811Texts.seller.room == 255, "");
+static_assert(kCustomerNipText.room == 255 && kCustomerAddressText.room == 55, "");
+static_assert(kCompanyNipText.room == 91 && kLineUnitText.room == 13, "");
+static_assert(offsetof(Line103Record, Value1) - offsetof(Line103Record, Unit) ==
+                  offsetof(Line811Record, Value1) - offsetof(Line811Record, Unit),
+              "both families' line units have the same room");
 
-// A text into a record field of fieldSize bytes (at most fieldSize - 1 characters).
-void Text(const Json& object, const char* key, const Path& path, char* field,
-          std::size_t fieldSize) {
-  const Json* v = Find(object, key);
-  if (!v) return;
-  std::string text = Mazovia(*v, path.Of(key));
-  if (text.size() > fieldSize - 1)
-    Fail(path.Of(key), "text of " + std::to_string(text.size()) +
-                           " characters does not fit its field of " +
-                           std::to_string(fieldSize - 1));
-  std::memcpy(field, text.data(), text.size());
-  field[text.size()] = 0;
-}
+// ---- The keys of each object ----------------------------------------------------------------
+
+enum class Frame : uint8_t {
+  // objects
+  kTop, kHost, kCompany, kCustomer, kProduct, kDocument, kLine, kRecordSizes,
+  // arrays
+  kCustomers, kProducts, kDocuments, kLines, kExcluded, kOrdinals, kTables,
+};
+
+bool IsArray(Frame f) { return f >= Frame::kCustomers; }
+
+enum TopKey { kTopHost, kTopCompany, kTopExcluded, kTopCustomers, kTopProducts, kTopDocuments };
+enum HostKey {
+  kHostInterfaceVersion, kHostAcceptsModule, kHostRejectReason, kHostMissingOrdinals,
+  kHostMissingTables, kHostRecordSizes, kHostModeFlags,
+};
+enum CompanyKey { kCompanyNip };
+enum CustomerKey { kCustomerNumber, kCustomerName, kCustomerAddress, kCustomerNip };
+enum ProductKeyId { kProductNumber, kProductWarehouse, kProductName, kProductEan, kProductUnit,
+                    kProductStock };
+enum DocumentKey {
+  kDocFamily, kDocNumber, kDocNumber2, kDocDate, kDocCustomer, kDocCustomer2, kDocName,
+  kDocAddress, kDocNip, kDocSeller, kDocValueMode, kDocLines,
+};
+enum LineKey {
+  kLineProduct, kLineWarehouse, kLineQuantity, kLineUnit, kLineValue1, kLineValue2,
+  kLineExcluded, kLineCategory, kLineGroup, kLineNoMerge, kLinePairing,
+};
+
+struct KeyList {
+  const std::string_view* names;
+  int count;
+};
 
 template <std::size_t N>
-void Text(const Json& o, const char* key, const Path& p, char (&field)[N]) {
-  Text(o, key, p, field, N);
+constexpr KeyList Keys(const std::string_view (&names)[N]) {
+  return {names, int(N)};
 }
 
-// "YYYY-MM-DD" into a host date field; left out or "" gives the empty date.
-void Date(const Json& object, const char* key, const Path& path, char (&field)[9]) {
-  const Json* v = Find(object, key);
-  if (!v) return;
-  if (!v->is_string()) Fail(path.Of(key), "expected a date YYYY-MM-DD");
-  const std::string& typed = v->get_ref<const std::string&>();
-  if (typed.empty()) return;
-  std::string host;
-  if (!TypedDateToHostDate(typed.c_str(), &host))
-    Fail(path.Of(key), "'" + typed + "' is not a date YYYY-MM-DD");
-  std::memcpy(field, host.c_str(), 9);
+constexpr std::string_view kTopKeys[] = {"host", "company", "excluded_categories",
+                                    "customers", "products", "documents"};
+constexpr std::string_view kHostKeys[] = {"interface_version", "accepts_module", "reject_reason",
+                                     "missing_ordinals", "missing_tables", "record_sizes",
+                                     "mode_flags"};
+constexpr std::string_view kCompanyKeys[] = {"nip"};
+constexpr std::string_view kCustomerKeys[] = {"number", "name", "address", "nip"};
+constexpr std::string_view kProductKeys[] = {"number", "warehouse", "name", "ean", "unit", "stock"};
+constexpr std::string_view kDocumentKeys[] = {"family", "number", "number2", "date", "customer",
+                                         "customer2", "name", "address", "nip", "seller",
+                                         "value_mode", "lines"};
+constexpr std::string_view kLineKeys[] = {"product", "warehouse", "quantity", "unit", "value1",
+                                     "value2", "excluded", "category", "group", "no_merge",
+                                     "pairing"};
+
+KeyList KeysOf(Frame f) {
+  switch (f) {
+    case Frame::kTop: return Keys(kTopKeys);
+    case Frame::kHost: return Keys(kHostKeys);
+    case Frame::kCompany: return Keys(kCompanyKeys);
+    case Frame::kCustomer: return Keys(kCustomerKeys);
+    case Frame::kProduct: return Keys(kProductKeys);
+    case Frame::kDocument: return Keys(kDocumentKeys);
+    case Frame::kLine: return Keys(kLineKeys);
+    default: return {nullptr, 0};
+  }
 }
 
-const Json& Array(const Json& value, const std::string& where) {
-  if (!value.is_array()) Fail(where, "expected an array");
-  return value;
+int FindKey(const KeyList& keys, std::string_view key) {
+  for (int i = 0; i < keys.count; ++i)
+    if (key == keys.names[i]) return i;
+  return -1;
 }
 
-// ---- Records ---------------------------------------------------------------------------------
+// What a key (or an array's element) holds: a nested object or array, or a plain value.
+struct Expected {
+  bool isObject = false;
+  bool isArray = false;
+  Frame child = Frame::kTop;
+  const char* what = nullptr;  // for the message when something else stands there
+};
+
+Expected ExpectedAt(Frame frame, int key) {
+  auto object = [](Frame child, const char* what) { return Expected{true, false, child, what}; };
+  auto array = [](Frame child) { return Expected{false, true, child, "expected an array"}; };
+  switch (frame) {
+    case Frame::kTop:
+      switch (key) {
+        case kTopHost: return object(Frame::kHost, "expected an object");
+        case kTopCompany: return object(Frame::kCompany, "expected an object");
+        case kTopExcluded: return array(Frame::kExcluded);
+        case kTopCustomers: return array(Frame::kCustomers);
+        case kTopProducts: return array(Frame::kProducts);
+        default: return array(Frame::kDocuments);
+      }
+    case Frame::kHost:
+      if (key == kHostMissingOrdinals) return array(Frame::kOrdinals);
+      if (key == kHostMissingTables) return array(Frame::kTables);
+      if (key == kHostRecordSizes)
+        return object(Frame::kRecordSizes, "expected an object of table numbers");
+      break;
+    case Frame::kDocument:
+      if (key == kDocLines) return array(Frame::kLines);
+      break;
+    case Frame::kCustomers: return object(Frame::kCustomer, "expected an object");
+    case Frame::kProducts: return object(Frame::kProduct, "expected an object");
+    case Frame::kDocuments: return object(Frame::kDocument, "expected an object");
+    case Frame::kLines: return object(Frame::kLine, "expected an object");
+    default: break;
+  }
+  return Expected{};
+}
+
+// One plain value as the reader gives it.
+struct Scalar {
+  enum Type { kNull, kBool, kInteger, kHugeInteger, kDouble, kNumberText, kString, kNested };
+  Type type = kNull;
+  bool boolean = false;
+  int64_t integer = 0;
+  uint64_t huge = 0;  // an integer above int64_t's range
+  double number = 0;
+  std::string_view text;  // kString, kNumberText
+};
+
+// ---- Records --------------------------------------------------------------------------------
 
 constexpr int32_t kFamily103 = zolt::kKeyHeaders103;
 constexpr int32_t kFamily811 = zolt::kKeyHeaders811;
@@ -162,34 +236,25 @@ struct PendingLine {
   bool hasNoMerge, hasPairing, excluded;
   int32_t quantity;
   double value1, value2;
-  char unit[sizeof(zolt::Line103Record::Unit)];
+  char unit[kLineUnitText.room + 1];
 };
-static_assert(sizeof(zolt::Line103Record::Unit) == sizeof(zolt::Line811Record::Unit), "");
 
-PendingLine ReadLine(const Json& line, const Path& path) {
-  CheckKeys(line, path, {"product", "warehouse", "quantity", "unit", "value1", "value2", "excluded",
-                         "category", "group", "no_merge", "pairing"});
-  PendingLine l{};
-  l.product = Int16(line, "product", path);
-  l.warehouse = Int16(line, "warehouse", path);
-  l.quantity = Int32(line, "quantity", path);
-  Text(line, "unit", path, l.unit);
-  l.value1 = Number(line, "value1", path);
-  l.value2 = Number(line, "value2", path);
-  l.excluded = Boolean(line, "excluded", path);
-  l.category = Int16(line, "category", path);
-  l.group = Int16(line, "group", path);
-  l.hasNoMerge = line.contains("no_merge");
-  l.noMerge = Int16(line, "no_merge", path);
-  l.hasPairing = line.contains("pairing");
-  l.pairing = Int16(line, "pairing", path);
-  return l;
-}
+// A document as read: its values, with its texts already in Mazovia.
+struct PendingDocument {
+  uint32_t given = 0;  // bit per DocumentKey
+  int32_t family = 0, customer = 0, customer2 = 0;
+  bool valueMode = false;
+  char date[9] = {};
+  std::string texts[kDocLines];  // by DocumentKey (number, number2, name, address, nip, seller)
+
+  bool Has(int key) const { return (given >> key) & 1; }
+};
 
 template <typename Line>
-void LayOutLineCommon(const PendingLine& p, Line& l) {
+void LayOutLine(const PendingLine& p, Line& l) {
+  static_assert(sizeof l.Unit == sizeof p.unit, "");
   l.Quantity = p.quantity;
-  std::memcpy(l.Unit, p.unit, sizeof l.Unit);
+  std::memcpy(l.Unit, p.unit, sizeof p.unit);
   l.Value1 = p.value1;
   l.Value2 = p.value2;
   l.Flags = p.excluded ? 1 : 0;
@@ -197,99 +262,11 @@ void LayOutLineCommon(const PendingLine& p, Line& l) {
   l.Group = p.group;
   l.Warehouse = p.warehouse;
   l.Product = p.product;
-}
-
-// The header fields both document families have; the line link is the document's place in its
-// family, so that key 104 or 812 with it yields exactly its lines.
-template <typename Header, typename Family>
-void FillHeader(const Json& doc, const Path& path, Header& h, const Family& family) {
-  Text(doc, "number", path, h.DocumentNumber);
-  Date(doc, "date", path, h.IssueDate);
-  h.CustomerNumber1 = Int32(doc, "customer", path);
-  h.CustomerNumber2 = Int32(doc, "customer2", path);
-  Text(doc, "name", path, h.CustomerName);
-  Text(doc, "address", path, h.CustomerAddress);
-  Text(doc, "nip", path, h.CustomerNip);
-  Text(doc, "seller", path, h.Seller);
-  h.ValueMode = Boolean(doc, "value_mode", path) ? 1 : 0;
-  h.LineLink = int32_t(family.linesOfLink.size() + 1);
-}
-
-template <typename Family>
-void AddLines(Family& family, const std::vector<PendingLine>& pending) {
-  LineRange range;
-  range.first = uint32_t(family.lines.Size());
-  range.count = uint32_t(pending.size());
-  for (const PendingLine& p : pending) {
-    auto& line = family.lines.Append();
-    LayOutLineCommon(p, line);
-    if constexpr (std::is_same_v<std::decay_t<decltype(line)>, zolt::Line103Record>) {
-      line.NoMerge = p.noMerge;
-      line.Pairing = p.pairing;
-    }
+  if constexpr (std::is_same_v<Line, Line103Record>) {
+    l.NoMerge = p.noMerge;
+    l.Pairing = p.pairing;
   }
-  family.linesOfLink.push_back(range);
 }
-
-void AddDocument(HostData& data, const Json& doc, const Path& path,
-                 const std::vector<PendingLine>& pending, const std::vector<int>& lineIndex) {
-  CheckKeys(doc, path, {"family", "number", "number2", "date", "customer", "customer2", "name",
-                        "address", "nip", "seller", "value_mode", "lines"});
-  if (const Json* lines = Find(doc, "lines")) Array(*lines, path.Of("lines"));
-  const int32_t family = Int32(doc, "family", path);
-  if (family != kFamily103 && family != kFamily811)
-    Fail(path.Of("family"), "unknown family " + std::to_string(family) + " (103 or 811)");
-
-  if (family == kFamily103) {
-    auto& h = data.family103.headers.Append();
-    FillHeader(doc, path, h, data.family103);
-    Text(doc, "number2", path, h.DocumentNumber2);
-    AddLines(data.family103, pending);
-    return;
-  }
-
-  if (doc.contains("number2")) Fail(path.Of("number2"), "only family 103 documents have one");
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    Path linePath = path;
-    linePath.sublist = "lines";
-    linePath.subindex = lineIndex[i];
-    if (pending[i].hasNoMerge) Fail(linePath.Of("no_merge"), "only family 103 lines have one");
-    if (pending[i].hasPairing) Fail(linePath.Of("pairing"), "only family 103 lines have one");
-  }
-  auto& h = data.family811.headers.Append();
-  FillHeader(doc, path, h, data.family811);
-  AddLines(data.family811, pending);
-}
-
-void AddCustomer(HostData& data, const Json& c, const Path& path) {
-  CheckKeys(c, path, {"number", "name", "address", "nip"});
-  const int32_t number = Int32(c, "number", path);
-  if (data.customerByNumber.count(number))
-    Fail(path.Of("number"), "customer " + std::to_string(number) + " is listed twice");
-  auto& r = data.customers.Append();
-  Text(c, "name", path, r.Name);
-  Text(c, "address", path, r.Address);
-  Text(c, "nip", path, r.Nip);
-  data.customerByNumber.emplace(number, uint32_t(data.customers.Size() - 1));
-}
-
-void AddProduct(HostData& data, const Json& p, const Path& path) {
-  CheckKeys(p, path, {"number", "warehouse", "name", "ean", "unit", "stock"});
-  const int32_t number = Int32(p, "number", path);
-  const int16_t warehouse = Int16(p, "warehouse", path);
-  const uint64_t key = ProductKey(number, warehouse);
-  if (data.productByKey.count(key))
-    Fail(path.Of("number"), "product " + std::to_string(number) + " in warehouse " +
-                                std::to_string(warehouse) + " is listed twice");
-  auto& r = data.products.Append();
-  Text(p, "name", path, r.Name);
-  Text(p, "ean", path, r.Ean);
-  Text(p, "unit", path, r.Unit);
-  r.Stock = Int32(p, "stock", path);
-  data.productByKey.emplace(key, uint32_t(data.products.Size() - 1));
-}
-
-// ---- The small sections, kept as parsed ------------------------------------------------------
 
 bool IsContractOrdinal(int64_t ordinal) {
   if (ordinal == zolt::kHostCallbackOrdinal) return true;
@@ -298,182 +275,489 @@ bool IsContractOrdinal(int64_t ordinal) {
   return false;
 }
 
-int32_t TableNumber(int64_t n, const std::string& where) {
-  if (n < INT32_MIN || n > INT32_MAX || !IsHostTable(int32_t(n)))
-    Fail(where, "the host has no table " + std::to_string(n));
-  return int32_t(n);
-}
-
-int64_t ElementInteger(const Json& v, const std::string& where, int64_t low, int64_t high) {
-  Json holder = Json::object();
-  holder["v"] = v;
-  Path p;
-  try {
-    return Integer(holder, "v", p, low, high);
-  } catch (const DataSetError& e) {
-    // Re-word the message for the element's own path.
-    Fail(where, e.message.substr(e.message.find(": ") + 2));
+// A table number written as a plain decimal number ("35"; not " 35", "+35" or "035").
+bool PlainTableNumber(std::string_view key, int32_t* table) {
+  if (key.empty() || key.size() > 10 || (key[0] == '0' && key.size() > 1)) return false;
+  int64_t n = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
   }
+  if (n > INT32_MAX) return false;
+  *table = int32_t(n);
+  return true;
 }
 
-void ReadHostSection(const Json& h, HostSection* host) {
-  Path path;
-  path.list = "host";
-  CheckKeys(h, path, {"interface_version", "accepts_module", "reject_reason", "missing_ordinals",
-                      "missing_tables", "record_sizes", "mode_flags"});
-  if (h.contains("interface_version")) host->interfaceVersion = Int32(h, "interface_version", path);
-  if (h.contains("accepts_module")) host->acceptsModule = Boolean(h, "accepts_module", path);
-  if (const Json* v = Find(h, "reject_reason")) host->rejectReason = Mazovia(*v, path.Of("reject_reason"));
-  if (const Json* v = Find(h, "missing_ordinals")) {
-    const Json& list = Array(*v, path.Of("missing_ordinals"));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      std::string where = path.Of("missing_ordinals") + "[" + std::to_string(i) + "]";
-      int64_t ordinal = ElementInteger(list[i], where, 1, 65535);
-      if (!IsContractOrdinal(ordinal))
-        Fail(where, std::to_string(ordinal) + " is not an ordinal of the host contract");
-      host->missingOrdinals.push_back(uint16_t(ordinal));
-    }
-  }
-  if (const Json* v = Find(h, "missing_tables")) {
-    const Json& list = Array(*v, path.Of("missing_tables"));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      std::string where = path.Of("missing_tables") + "[" + std::to_string(i) + "]";
-      host->missingTables.push_back(TableNumber(ElementInteger(list[i], where, INT32_MIN, INT32_MAX), where));
-    }
-  }
-  if (const Json* v = Find(h, "record_sizes")) {
-    if (!v->is_object()) Fail(path.Of("record_sizes"), "expected an object of table numbers");
-    for (auto it = v->begin(); it != v->end(); ++it) {
-      std::string where = path.Of("record_sizes") + "." + it.key();
-      std::size_t used = 0;
-      long long n = 0;
-      try {
-        n = std::stoll(it.key(), &used);
-      } catch (...) {
-        used = 0;
-      }
-      if (used == 0 || used != it.key().size()) Fail(where, "the key is not a table number");
-      int32_t table = TableNumber(n, where);
-      host->recordSizes.emplace_back(table, int32_t(ElementInteger(it.value(), where, 0, INT16_MAX)));
-    }
-  }
-  if (h.contains("mode_flags")) host->modeFlags = uint32_t(Integer(h, "mode_flags", path, 0, UINT32_MAX));
-}
+// ---- The event handler ----------------------------------------------------------------------
 
-void ReadCompany(const Json& c, HostData& data) {
-  Path path;
-  path.list = "company";
-  CheckKeys(c, path, {"nip"});
-  Text(c, "nip", path, data.company.Nip);
-}
-
-void ReadExcluded(const Json& v, std::vector<int32_t>* excluded) {
-  const Json& list = Array(v, "excluded_categories");
-  for (std::size_t i = 0; i < list.size(); ++i)
-    excluded->push_back(int32_t(ElementInteger(
-        list[i], "excluded_categories[" + std::to_string(i) + "]", INT32_MIN, INT32_MAX)));
-}
-
-// ---- The event stream ------------------------------------------------------------------------
-
-// Follows the parser and lays out each element of the three large lists as soon as it is read.
 class Loader {
  public:
-  explicit Loader(HostData& data) : data_(data) {}
+  Loader(HostData& data, HostSection* host, std::vector<int32_t>* excluded)
+      : data_(data), host_(host), excluded_(excluded) {}
 
-  bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (depth == 0) {
-      if (event == E::value || event == E::array_start) Fail("(top level)", "expected an object");
-      return true;
-    }
-    if (depth == 1) {
-      if (event == E::key) {
-        top_ = parsed.get<std::string>();
-        if (top_ != "host" && top_ != "company" && top_ != "excluded_categories" &&
-            top_ != "customers" && top_ != "products" && top_ != "documents")
-          Fail(top_, "unknown key");
-        list_ = top_ == "customers"   ? List::kCustomers
-                : top_ == "products"  ? List::kProducts
-                : top_ == "documents" ? List::kDocuments
-                                      : List::kNone;
-        index_ = -1;
-      } else if (list_ != List::kNone && (event == E::value || event == E::object_start)) {
-        Fail(top_, "expected an array");
-      }
-      return true;
-    }
-    if (list_ == List::kNone) return true;
-    if (depth == 2) return Element(event, parsed);
-    if (list_ == List::kDocuments) return InDocument(depth, event, parsed);
+  // RapidJSON's handler concept. Every mistake throws DataSetError out of the reader.
+  bool Null() { return Value(Scalar{}); }
+  bool Bool(bool b) {
+    Scalar v;
+    v.type = Scalar::kBool;
+    v.boolean = b;
+    return Value(v);
+  }
+  bool Int(int i) { return Integer(i); }
+  bool Uint(unsigned u) { return Integer(u); }
+  bool Int64(int64_t i) { return Integer(i); }
+  bool Uint64(uint64_t u) {
+    if (u <= uint64_t(std::numeric_limits<int64_t>::max())) return Integer(int64_t(u));
+    Scalar v;
+    v.type = Scalar::kHugeInteger;
+    v.huge = u;
+    return Value(v);
+  }
+  bool Double(double d) {
+    Scalar v;
+    v.type = Scalar::kDouble;
+    v.number = d;
+    return Value(v);
+  }
+  // Numbers come as their text (kParseNumbersAsStringsFlag): read exactly, without the reader's
+  // own conversion to double.
+  bool RawNumber(const char* s, rapidjson::SizeType length, bool) {
+    Scalar v;
+    v.type = Scalar::kNumberText;
+    v.text = std::string_view(s, length);
+    return Value(v);
+  }
+  bool String(const char* s, rapidjson::SizeType length, bool) {
+    Scalar v;
+    v.type = Scalar::kString;
+    v.text = std::string_view(s, length);
+    return Value(v);
+  }
+  bool StartObject() { return Open(true); }
+  bool StartArray() { return Open(false); }
+  bool Key(const char* s, rapidjson::SizeType length, bool) {
+    ReadKey(std::string_view(s, length));
     return true;
   }
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
 
  private:
-  Path ElementPath() const {
-    Path p;
-    p.list = list_ == List::kDocuments ? "documents" : list_ == List::kCustomers ? "customers" : "products";
-    p.index = index_;
-    return p;
+  struct Level {
+    Frame frame;
+    int key = -1;        // objects: the key being read (kUnknownKey: keyText)
+    uint32_t given = 0;  // objects: bit per key given
+    int index = -1;      // arrays: the element being read
+    std::string keyText; // an unknown key, or a key of record_sizes
+  };
+  static constexpr int kUnknownKey = -2;
+
+  // ---- Where we are ----
+
+  std::string Path() const {
+    std::string s;
+    for (const Level& l : levels_) {
+      if (IsArray(l.frame)) {
+        if (l.index >= 0) s += "[" + std::to_string(l.index) + "]";
+        continue;
+      }
+      std::string name;
+      if (l.frame == Frame::kRecordSizes || l.key == kUnknownKey)
+        name = ShownText(l.keyText);
+      else if (l.key >= 0)
+        name = std::string(KeysOf(l.frame).names[l.key]);
+      else
+        continue;
+      if (!s.empty()) s += ".";
+      s += name;
+    }
+    return s.empty() ? "(top level)" : s;
   }
 
-  bool Element(Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (event == E::object_start) {
-      ++index_;
-      pending_.clear();
-      pendingIndex_.clear();
-      lineIndex_ = -1;
-      inLines_ = false;
+  // The path of one key of the innermost object.
+  std::string PathOf(int key) {
+    levels_.back().key = key;
+    return Path();
+  }
+
+  [[noreturn]] void FailHere(const std::string& what) const { Fail(Path(), what); }
+
+  // ---- Events ----
+
+  bool Integer(int64_t i) {
+    Scalar v;
+    v.type = Scalar::kInteger;
+    v.integer = i;
+    return Value(v);
+  }
+
+  void ReadKey(std::string_view key) {
+    Level& l = levels_.back();
+    if (l.frame == Frame::kRecordSizes) {
+      l.keyText.assign(key);
+      if (!PlainTableNumber(key, &recordSizeTable_)) FailHere("the key is not a table number");
+      if (!IsHostTable(recordSizeTable_)) FailHere("the host has no table " + std::string(key));
+      for (const auto& given : host_->recordSizes)
+        if (given.first == recordSizeTable_) FailHere("the key is given twice");
+      return;
+    }
+    const int id = FindKey(KeysOf(l.frame), key);
+    if (id < 0) {
+      l.key = kUnknownKey;
+      l.keyText.assign(key);
+      FailHere("unknown key");
+    }
+    l.key = id;
+    if ((l.given >> id) & 1) FailHere("the key is given twice");
+    l.given |= 1u << id;
+  }
+
+  bool Open(bool isObject) {
+    if (levels_.empty()) {
+      if (!isObject) Fail("(top level)", "expected an object");
+      Push(Frame::kTop);
       return true;
     }
-    if (event == E::array_start || event == E::value) {
-      ++index_;
-      Fail(ElementPath().Of(""), "expected an object");
+    Level& l = levels_.back();
+    if (IsArray(l.frame)) ++l.index;
+    const Expected e = ExpectedAt(l.frame, l.key);
+    if ((isObject && e.isObject) || (!isObject && e.isArray)) {
+      Push(e.child);
+      return true;
     }
-    if (event == E::object_end) {
-      if (list_ == List::kDocuments)
-        AddDocument(data_, parsed, ElementPath(), pending_, pendingIndex_);
-      else if (list_ == List::kCustomers)
-        AddCustomer(data_, parsed, ElementPath());
-      else
-        AddProduct(data_, parsed, ElementPath());
-      return false;  // laid out: drop the parsed element
+    if (e.what) FailHere(e.what);
+    Scalar nested;
+    nested.type = Scalar::kNested;
+    return Value(nested);  // a plain value's key: its own message
+  }
+
+  void Push(Frame frame) {
+    levels_.push_back(Level{frame});
+    switch (frame) {
+      case Frame::kCustomer:
+        customer_ = &data_.customers.Append();
+        customerNumber_ = 0;
+        break;
+      case Frame::kProduct:
+        product_ = &data_.products.Append();
+        productNumber_ = 0;
+        productWarehouse_ = 0;
+        break;
+      case Frame::kDocument:
+        document_.given = 0;
+        document_.family = document_.customer = document_.customer2 = 0;
+        document_.valueMode = false;
+        std::memset(document_.date, 0, sizeof document_.date);
+        pending_.clear();
+        break;
+      case Frame::kLine:
+        line_ = PendingLine{};
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool Close() {
+    switch (levels_.back().frame) {
+      case Frame::kCustomer: FinishCustomer(); break;
+      case Frame::kProduct: FinishProduct(); break;
+      case Frame::kDocument: FinishDocument(); break;
+      case Frame::kLine: pending_.push_back(line_); break;
+      default: break;
+    }
+    levels_.pop_back();
+    return true;
+  }
+
+  bool Value(const Scalar& v) {
+    if (levels_.empty()) Fail("(top level)", "expected an object");
+    Level& l = levels_.back();
+    if (IsArray(l.frame) && v.type != Scalar::kNested) ++l.index;
+    const Expected e = ExpectedAt(l.frame, l.key);
+    if (e.what) FailHere(e.what);
+    switch (l.frame) {
+      case Frame::kHost: HostValue(l.key, v); break;
+      case Frame::kCompany: PutText(TextOf(v), kCompanyNipText, &data_.company); break;
+      case Frame::kCustomer: CustomerValue(l.key, v); break;
+      case Frame::kProduct: ProductValue(l.key, v); break;
+      case Frame::kDocument: DocumentValue(l.key, v); break;
+      case Frame::kLine: LineValue(l.key, v); break;
+      case Frame::kRecordSizes:
+        host_->recordSizes.emplace_back(recordSizeTable_, int32_t(IntegerOf(v, 0, INT16_MAX)));
+        break;
+      case Frame::kExcluded:
+        excluded_->push_back(int32_t(IntegerOf(v, INT32_MIN, INT32_MAX)));
+        break;
+      case Frame::kOrdinals: {
+        const int64_t ordinal = IntegerOf(v, 1, 65535);
+        if (!IsContractOrdinal(ordinal))
+          FailHere(std::to_string(ordinal) + " is not an ordinal of the host contract");
+        host_->missingOrdinals.push_back(uint16_t(ordinal));
+        break;
+      }
+      case Frame::kTables: {
+        const int64_t table = IntegerOf(v, INT32_MIN, INT32_MAX);
+        if (!IsHostTable(int32_t(table))) FailHere("the host has no table " + std::to_string(table));
+        host_->missingTables.push_back(int32_t(table));
+        break;
+      }
+      default: break;
     }
     return true;
   }
 
-  bool InDocument(int depth, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (depth == 3 && event == E::key) inLines_ = parsed.get_ref<const std::string&>() == "lines";
-    if (depth != 4 || !inLines_) return true;
-    Path p = ElementPath();
-    p.sublist = "lines";
-    if (event == E::object_start) {
-      ++lineIndex_;
-    } else if (event == E::array_start || event == E::value) {
-      p.subindex = ++lineIndex_;
-      Fail(p.Of(""), "expected an object");
-    } else if (event == E::object_end) {
-      p.subindex = lineIndex_;
-      pending_.push_back(ReadLine(parsed, p));
-      pendingIndex_.push_back(lineIndex_);
-      return false;  // kept as a pending line until its document is complete
+  // ---- Plain values ----
+
+  int64_t IntegerOf(const Scalar& v, int64_t low, int64_t high) const {
+    int64_t n = v.integer;
+    bool inInt64 = v.type == Scalar::kInteger;
+    if (v.type == Scalar::kNumberText) {
+      if (v.text.find_first_of(".eE") != std::string_view::npos) FailHere("expected an integer");
+      const auto read = std::from_chars(v.text.data(), v.text.data() + v.text.size(), n);
+      inInt64 = read.ec == std::errc{};
+    } else if (v.type != Scalar::kInteger && v.type != Scalar::kHugeInteger) {
+      FailHere("expected an integer");
     }
-    return true;
+    if (inInt64 && n >= low && n <= high) return n;
+    const std::string shown = v.type == Scalar::kNumberText ? ShownText(v.text)
+                              : inInt64 ? std::to_string(n) : std::to_string(v.huge);
+    FailHere(shown + " is out of range " + std::to_string(low) + ".." + std::to_string(high));
+  }
+  int16_t Int16Of(const Scalar& v) const { return int16_t(IntegerOf(v, INT16_MIN, INT16_MAX)); }
+  int32_t Int32Of(const Scalar& v) const { return int32_t(IntegerOf(v, INT32_MIN, INT32_MAX)); }
+
+  double NumberOf(const Scalar& v) const {
+    if (v.type == Scalar::kNumberText) {
+      double d = 0;
+      const auto read = std::from_chars(v.text.data(), v.text.data() + v.text.size(), d);
+      if (read.ec != std::errc{}) FailHere(ShownText(v.text) + " is out of range of a number");
+      return d;
+    }
+    if (v.type == Scalar::kInteger) return double(v.integer);
+    if (v.type == Scalar::kHugeInteger) return double(v.huge);
+    if (v.type != Scalar::kDouble) FailHere("expected a number");
+    return v.number;
   }
 
-  enum class List { kNone, kCustomers, kProducts, kDocuments };
+  bool BooleanOf(const Scalar& v) const {
+    if (v.type != Scalar::kBool) FailHere("expected true or false");
+    return v.boolean;
+  }
+
+  // The text in Mazovia (in a buffer reused by the next text).
+  const std::string& TextOf(const Scalar& v) {
+    if (v.type != Scalar::kString) FailHere("expected a text");
+    if (v.text.find('\0') != std::string_view::npos) FailHere("the text holds a NUL character");
+    std::string bad;
+    if (!codepage::Utf8ToMazovia(v.text, &mazovia_, &bad))
+      FailHere(ShownText(bad, std::string::npos));
+    return mazovia_;
+  }
+
+  void CheckRoom(const std::string& text, std::size_t room) const {
+    if (text.size() > room)
+      FailHere("text of " + std::to_string(text.size()) + " characters does not fit its field of " +
+               std::to_string(room));
+  }
+
+  template <typename Record>
+  void PutText(const std::string& text, TextField field, Record* record) const {
+    CheckRoom(text, field.room);
+    char* to = reinterpret_cast<char*>(record) + field.offset;
+    std::memcpy(to, text.data(), text.size());
+    to[text.size()] = '\0';
+  }
+
+  // "YYYY-MM-DD" into a host date; "" leaves the date empty.
+  void DateOf(const Scalar& v, char (&date)[9]) const {
+    if (v.type != Scalar::kString) FailHere("expected a date YYYY-MM-DD");
+    if (v.text.empty()) return;
+    std::string host;
+    if (v.text.find('\0') != std::string_view::npos ||
+        !TypedDateToHostDate(std::string(v.text).c_str(), &host))
+      FailHere("'" + ShownText(v.text) + "' is not a date YYYY-MM-DD");
+    std::memcpy(date, host.c_str(), sizeof date);
+  }
+
+  // ---- Sections and records ----
+
+  void HostValue(int key, const Scalar& v) {
+    switch (key) {
+      case kHostInterfaceVersion: host_->interfaceVersion = Int32Of(v); break;
+      case kHostAcceptsModule: host_->acceptsModule = BooleanOf(v); break;
+      case kHostRejectReason: host_->rejectReason = TextOf(v); break;
+      case kHostModeFlags: host_->modeFlags = uint32_t(IntegerOf(v, 0, UINT32_MAX)); break;
+      default: break;
+    }
+  }
+
+  void CustomerValue(int key, const Scalar& v) {
+    switch (key) {
+      case kCustomerNumber: customerNumber_ = Int32Of(v); break;
+      case kCustomerName: PutText(TextOf(v), kCustomerNameText, customer_); break;
+      case kCustomerAddress: PutText(TextOf(v), kCustomerAddressText, customer_); break;
+      case kCustomerNip: PutText(TextOf(v), kCustomerNipText, customer_); break;
+      default: break;
+    }
+  }
+
+  void FinishCustomer() {
+    if (!data_.customerByNumber.emplace(customerNumber_, uint32_t(data_.customers.Size() - 1)).second)
+      Fail(PathOf(kCustomerNumber), "customer " + std::to_string(customerNumber_) + " is listed twice");
+  }
+
+  void ProductValue(int key, const Scalar& v) {
+    switch (key) {
+      case kProductNumber: productNumber_ = Int32Of(v); break;
+      case kProductWarehouse: productWarehouse_ = Int16Of(v); break;
+      case kProductName: PutText(TextOf(v), kProductNameText, product_); break;
+      case kProductEan: PutText(TextOf(v), kProductEanText, product_); break;
+      case kProductUnit: PutText(TextOf(v), kProductUnitText, product_); break;
+      case kProductStock: product_->Stock = Int32Of(v); break;
+      default: break;
+    }
+  }
+
+  void FinishProduct() {
+    const uint64_t key = ProductKey(productNumber_, productWarehouse_);
+    if (!data_.productByKey.emplace(key, uint32_t(data_.products.Size() - 1)).second)
+      Fail(PathOf(kProductNumber), "product " + std::to_string(productNumber_) + " in warehouse " +
+                                       std::to_string(productWarehouse_) + " is listed twice");
+  }
+
+  void DocumentValue(int key, const Scalar& v) {
+    switch (key) {
+      case kDocFamily: document_.family = Int32Of(v); break;
+      case kDocCustomer: document_.customer = Int32Of(v); break;
+      case kDocCustomer2: document_.customer2 = Int32Of(v); break;
+      case kDocValueMode: document_.valueMode = BooleanOf(v); break;
+      case kDocDate: DateOf(v, document_.date); break;
+      default: document_.texts[key] = TextOf(v); break;  // the texts, laid out at the end
+    }
+    document_.given |= 1u << key;
+  }
+
+  void LineValue(int key, const Scalar& v) {
+    PendingLine& l = line_;
+    switch (key) {
+      case kLineProduct: l.product = Int16Of(v); break;
+      case kLineWarehouse: l.warehouse = Int16Of(v); break;
+      case kLineQuantity: l.quantity = Int32Of(v); break;
+      case kLineUnit: {
+        const std::string& unit = TextOf(v);
+        CheckRoom(unit, kLineUnitText.room);
+        std::memcpy(l.unit, unit.c_str(), unit.size() + 1);
+        break;
+      }
+      case kLineValue1: l.value1 = NumberOf(v); break;
+      case kLineValue2: l.value2 = NumberOf(v); break;
+      case kLineExcluded: l.excluded = BooleanOf(v); break;
+      case kLineCategory: l.category = Int16Of(v); break;
+      case kLineGroup: l.group = Int16Of(v); break;
+      case kLineNoMerge: l.noMerge = Int16Of(v), l.hasNoMerge = true; break;
+      case kLinePairing: l.pairing = Int16Of(v), l.hasPairing = true; break;
+      default: break;
+    }
+  }
+
+  void DocumentText(int key, TextField field, void* header) {
+    if (!document_.Has(key)) return;
+    levels_.back().key = key;
+    PutText(document_.texts[key], field, static_cast<char*>(header));
+  }
+
+  // The header fields both families have; the line link is the document's place in its family,
+  // so that key 104 or 812 with it yields exactly its lines.
+  template <typename Family, typename Header>
+  void FillHeader(Family& family, Header& h, const HeaderTexts& texts) {
+    DocumentText(kDocNumber, texts.number, &h);
+    std::memcpy(h.IssueDate, document_.date, sizeof h.IssueDate);
+    h.CustomerNumber1 = document_.customer;
+    h.CustomerNumber2 = document_.customer2;
+    DocumentText(kDocName, texts.name, &h);
+    DocumentText(kDocAddress, texts.address, &h);
+    DocumentText(kDocNip, texts.nip, &h);
+    DocumentText(kDocSeller, texts.seller, &h);
+    h.ValueMode = document_.valueMode ? 1 : 0;
+    h.LineLink = int32_t(family.linesOfLink.size() + 1);
+
+    LineRange range;
+    range.first = uint32_t(family.lines.Size());
+    range.count = uint32_t(pending_.size());
+    for (const PendingLine& p : pending_) LayOutLine(p, family.lines.Append());
+    family.linesOfLink.push_back(range);
+  }
+
+  void FinishDocument() {
+    const int32_t family = document_.family;
+    if (family != kFamily103 && family != kFamily811)
+      Fail(PathOf(kDocFamily), "unknown family " + std::to_string(family) + " (103 or 811)");
+    if (family == kFamily103) {
+      auto& h = data_.family103.headers.Append();
+      DocumentText(kDocNumber2, kNumber2Text, &h);
+      FillHeader(data_.family103, h, kHeader103Texts);
+      return;
+    }
+    if (document_.Has(kDocNumber2)) Fail(PathOf(kDocNumber2), "only family 103 documents have one");
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (!pending_[i].hasNoMerge && !pending_[i].hasPairing) continue;
+      const std::string line = PathOf(kDocLines) + "[" + std::to_string(i) + "].";
+      Fail(line + (pending_[i].hasNoMerge ? "no_merge" : "pairing"), "only family 103 lines have one");
+    }
+    FillHeader(data_.family811, data_.family811.headers.Append(), kHeader811Texts);
+  }
 
   HostData& data_;
-  std::string top_;
-  List list_ = List::kNone;
-  int index_ = -1;
-  bool inLines_ = false;
-  int lineIndex_ = -1;
+  HostSection* host_;
+  std::vector<int32_t>* excluded_;
+  std::vector<Level> levels_;
+  std::string mazovia_;
+  int32_t recordSizeTable_ = 0;
+  CustomerRecord* customer_ = nullptr;
+  int32_t customerNumber_ = 0;
+  ProductRecord* product_ = nullptr;
+  int32_t productNumber_ = 0;
+  int16_t productWarehouse_ = 0;
+  PendingDocument document_;
   std::vector<PendingLine> pending_;
-  std::vector<int> pendingIndex_;
+  PendingLine line_{};
 };
+
+// Reads the whole file into the tables; false with the message in *error.
+bool Read(const char* path, HostData& data, HostSection* host, std::vector<int32_t>* excluded,
+          std::string* error) {
+  uint64_t size = 0;
+  std::FILE* file = OpenDataFile(path, &size, error);
+  if (!file) return false;
+  bool loaded = false;
+  try {
+    LoadProgress progress(ShownText(path, std::string::npos), size);
+    DataFileStream stream(file, &progress);
+    Loader loader(data, host, excluded);
+    rapidjson::Reader reader;
+    // No encoding check in the reader: every text is checked as UTF-8 when it is converted to
+    // Mazovia, and a key is only compared, or shown with its stray bytes escaped.
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, loader);
+    if (stream.ReadFailed()) {
+      *error = std::string("--data: cannot read '") + path + "'";
+    } else if (result.IsError()) {
+      std::size_t line = 0, column = 0;
+      LineAndColumn(path, result.Offset(), &line, &column);
+      *error = std::string(path) + ": not valid JSON: " + rapidjson::GetParseError_En(result.Code()) +
+               " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    } else {
+      loaded = true;
+    }
+  } catch (const DataSetError& e) {
+    *error = e.message;
+  } catch (const std::bad_alloc&) {
+    *error = std::string("--data: not enough memory to load '") + path + "'";
+  }
+  std::fclose(file);
+  return loaded;
+}
 
 }  // namespace
 
@@ -486,30 +770,12 @@ bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excl
     ConfigureTables(*host);
     return true;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = std::string("--data: cannot open '") + path + "'";
-    return false;
-  }
-  bool failed = true;
-  try {
-    Loader loader(data);
-    Json rest = Json::parse(in, std::ref(loader));
-    if (!rest.is_object()) Fail("(top level)", "expected an object");
-    if (const Json* h = Find(rest, "host")) ReadHostSection(*h, host);
-    if (const Json* c = Find(rest, "company")) ReadCompany(*c, data);
-    if (const Json* e = Find(rest, "excluded_categories")) ReadExcluded(*e, excludedCategories);
-    failed = false;
-  } catch (const DataSetError& e) {
-    *error = e.message;
-  } catch (const Json::exception& e) {
-    *error = std::string(path) + ": not valid JSON: " + e.what();
-  }
-  if (failed) {
-    // Nothing of a bad file stays: the tables are as without a data set.
+  if (!Read(path, data, host, excludedCategories, error)) {
+    // Nothing of a bad file stays: the tables and the host are as without a data set.
     data.Clear();
     excludedCategories->clear();
-    ConfigureTables(HostSection{});
+    *host = HostSection{};
+    ConfigureTables(*host);
     return false;
   }
   ConfigureTables(*host);

@@ -14,20 +14,36 @@
 namespace torvel {
 
 // Records of one table in chunks of kChunk: a large table never needs one huge block, nor a copy
-// of everything while it grows.
+// of everything while it grows. The first chunk starts small and doubles until it is full, so
+// that a small data set does not clear megabytes of records it never uses.
 template <typename Record>
 class RecordStore {
  public:
   static constexpr std::size_t kChunk = 1024;
+  static constexpr std::size_t kFirstCapacity = 8;
 
   void Clear() {
     chunks_.clear();
+    firstCapacity_ = 0;
     size_ = 0;
   }
-  // A new record, all zero bytes.
+  // A new record, all zero bytes. It stays where it is until the next Append (which may move
+  // the records of the first chunk).
   Record& Append() {
-    if (size_ % kChunk == 0) chunks_.emplace_back(new Record[kChunk]());
-    Record& record = chunks_.back()[size_ % kChunk];
+    const std::size_t at = size_ % kChunk;
+    if (chunks_.empty()) {
+      firstCapacity_ = kFirstCapacity;
+      chunks_.emplace_back(new Record[firstCapacity_]());
+    } else if (at == 0) {
+      chunks_.emplace_back(new Record[kChunk]());
+    } else if (chunks_.size() == 1 && at == firstCapacity_) {
+      const std::size_t grown = firstCapacity_ * 2 < kChunk ? firstCapacity_ * 2 : kChunk;
+      std::unique_ptr<Record[]> larger(new Record[grown]());
+      for (std::size_t i = 0; i < firstCapacity_; ++i) larger[i] = chunks_[0][i];
+      chunks_[0] = std::move(larger);
+      firstCapacity_ = grown;
+    }
+    Record& record = chunks_.back()[at];
     ++size_;
     return record;
   }
@@ -36,6 +52,7 @@ class RecordStore {
 
  private:
   std::vector<std::unique_ptr<Record[]>> chunks_;
+  std::size_t firstCapacity_ = 0;
   std::size_t size_ = 0;
 };
 

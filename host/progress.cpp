@@ -41,6 +41,8 @@ void ConfigureProgress(const TorvelSetup& setup) {
   g_progress.shown = !setup.quiet && ZOLT_ISATTY(ZOLT_FILENO(stderr));
 }
 
+bool ProgressShown() { return g_progress.shown; }
+
 void CountFetchedRecord() {
   ++g_progress.fetched;
   if (!g_progress.shown) return;

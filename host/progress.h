@@ -8,6 +8,9 @@
 namespace torvel {
 
 void ConfigureProgress(const TorvelSetup& setup);
+// Whether progress lines are shown at all: standard error is a terminal and zolt-host is not
+// --quiet (also the data set load's, host/load_progress.h).
+bool ProgressShown();
 // One record fetched through a scan (HostQueryNext).
 void CountFetchedRecord();
 // Ends the progress line with its final count, before anything else is written.

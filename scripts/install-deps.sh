@@ -15,7 +15,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 for p in cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 \
-         googletest nlohmann-json3-dev libcli11-dev python3 sqlite3 wine wine32:i386 \
+         googletest nlohmann-json3-dev libcli11-dev rapidjson-dev python3 sqlite3 wine wine32:i386 \
          libc6-dbg:i386 valgrind clang libclang-rt-14-dev lld \
          libncurses-dev:i386 tmux; do
   have "$p" || need+=("$p")

@@ -9,6 +9,8 @@ from . import formats as f
 _DECIMALS = {f.QUANTITY: 3, f.VALUE: 2, f.STOCK: 3}
 _POSTAL_CODE = re.compile(rb"\d\d-\d\d\d")
 _DATE = re.compile(rb"(\d\d)-(\d\d)-(\d\d\d\d)")
+_INTEGER = re.compile(rb"-?\d+")
+_WAREHOUSE = re.compile(rb"0\d\d")
 
 
 def _shown(raw):
@@ -18,7 +20,7 @@ def _shown(raw):
 
 def _padded(text, width, low, high):
     """The number that "%0<width>d" wrote as text, or None when text is not such a number."""
-    if not re.fullmatch(rb"-?\d+", text):
+    if not _INTEGER.fullmatch(text):
         return None
     number = int(text)
     if not low <= number <= high or b"%0*d" % (width, number) != text:
@@ -58,7 +60,13 @@ def _reads_as_utf8_letters(raw):
     return all(c < "\x80" or "\u00a0" <= c <= "\u017f" for c in text)
 
 
+_ASCII_TEXT = re.compile(rb"[\x20-\x7f]*")
+_CONTROL = re.compile(rb"[\x00-\x0c\x0e-\x1f]")  # a carriage return is the whole line's fault
+
+
 def encoding_problem(raw):
+    if _ASCII_TEXT.fullmatch(raw):
+        return None
     if _reads_as_utf8_letters(raw):
         return "UTF-8 text, not Windows-1250: %r" % raw.decode("utf-8")[:40]
     try:
@@ -66,9 +74,10 @@ def encoding_problem(raw):
     except UnicodeDecodeError as e:
         return "byte 0x%02X at character %d is no Windows-1250 character" % (raw[e.start],
                                                                              e.start + 1)
-    for i, b in enumerate(raw):
-        if b < 0x20 and b != 0x0D:  # a carriage return is a fault of the whole line
-            return "control byte 0x%02X at character %d" % (b, i + 1)
+    control = _CONTROL.search(raw)
+    if control:
+        return "control byte 0x%02X at character %d" % (raw[control.start()],
+                                                        control.start() + 1)
     return None
 
 
@@ -78,7 +87,7 @@ def form_problem(column, raw):
     if kind == f.PRODUCT_ID:
         # three digits of warehouse (0..99 take part), then "%06d" of a nonzero 16-bit product
         product = _padded(raw[3:], 6, -32768, 32767)
-        if not (re.fullmatch(rb"0\d\d", raw[:3]) and product):
+        if not (_WAREHOUSE.fullmatch(raw[:3]) and product):
             return "%s is not a product identifier (warehouse in 3 digits, product in 6)" % (
                 _shown(raw))
     elif kind == f.CUSTOMER_ID:

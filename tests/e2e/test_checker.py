@@ -356,7 +356,7 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
                     room = self.structs[row][c.field] - 1
                     if (row, c.field) == ("InvoiceHeaderRow", "Seller"):
                         # the builder copies at most 50 characters into its wider field
-                        self.assertIn("HostCopyText(row->Seller, h.seller, 50);",
+                        self.assertIn("CopyText(row->Seller, h.seller, 50);",
                                       source("collect/row_builders.cpp"))
                         room = 50
                     self.assertEqual(c.width, room, c)

@@ -232,7 +232,8 @@ class InteractiveNative(unittest.TestCase):
 
     def test_the_run_shows_the_records_fetched_when_standard_error_is_a_terminal(self):
         main, side = pty.openpty()
-        command = [self.build.program, "--home", zolt.temp_folder(), "--data", SAMPLE,
+        home = zolt.temp_folder()
+        command = [self.build.program, "--home", home, "--data", SAMPLE,
                    "--today", TODAY, "--warehouses", "all", "--groups", "all"]
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=side, timeout=120)
@@ -248,6 +249,7 @@ class InteractiveNative(unittest.TestCase):
             shown += chunk
         os.close(main)
         self.assertEqual(done.returncode, 0)
+        self.build.check_export(home, 0)
         # Every header is scanned; the lines of the documents inside the period.
         with open(SAMPLE, encoding="utf-8") as f:
             documents = json.load(f)["documents"]

@@ -24,12 +24,14 @@ const char* SplitAddressEntry(const uint8_t* data, std::size_t size);
 const char* QuoteForCsvEntry(const uint8_t* data, std::size_t size);
 const char* OptionsFileEntry(const uint8_t* data, std::size_t size);
 const char* RowBuildersEntry(const uint8_t* data, std::size_t size);
+const char* DataSetEntry(const uint8_t* data, std::size_t size);
 
 inline constexpr Target kTargets[] = {
     {"split_address", SplitAddressEntry},
     {"quote_for_csv", QuoteForCsvEntry},
     {"options_file", OptionsFileEntry},
     {"row_builders", RowBuildersEntry},
+    {"dataset", DataSetEntry},
 };
 
 }  // namespace zolt::fuzz

@@ -171,11 +171,6 @@ bool IsExportDateOrEmpty(const char* t) {
          digits(6, 4);
 }
 
-template <typename Row>
-const Row* RowsOf(const RecArray& r) {
-  return static_cast<const Row*>(r.Rows);
-}
-
 bool CollectionSound(const RecArray& r) {
   return r.Count >= 0 && r.Count <= r.Capacity && (r.Rows == nullptr) == (r.Capacity == 0);
 }
@@ -184,7 +179,7 @@ const char* CheckLines(const RecArray& rows, const ExportFileFormat& format) {
   char line[kExportLineSize];
   for (int32_t i = 0; i < rows.Count; ++i) {
     std::memset(line, 0x55, sizeof line);
-    format.FormLine(line, static_cast<const char*>(rows.Rows) + std::size_t(i) * format.RowWidth);
+    format.FormLine(line, RowAt(rows, i, format.RowWidth));
     const void* end = std::memchr(line, 0, sizeof line);
     if (!end) return "a data line not terminated within its buffer";
     const std::size_t n = static_cast<const char*>(end) - line;
@@ -195,10 +190,11 @@ const char* CheckLines(const RecArray& rows, const ExportFileFormat& format) {
 
 template <typename Row, typename Same>
 const char* CheckSorted(const RecArray& rows, int (*compare)(const void*, const void*), Same same) {
-  const Row* r = RowsOf<Row>(rows);
   for (int32_t i = 0; i + 1 < rows.Count; ++i) {
-    if (compare(&r[i], &r[i + 1]) > 0) return "a sorted collection out of order";
-    if (same(r[i], r[i + 1])) return "a duplicate left after de-duplication";
+    const Row& a = RowAt<Row>(rows, i);
+    const Row& b = RowAt<Row>(rows, i + 1);
+    if (compare(&a, &b) > 0) return "a sorted collection out of order";
+    if (same(a, b)) return "a duplicate left after de-duplication";
   }
   return nullptr;
 }
@@ -208,7 +204,7 @@ const char* CheckRows(const CExportZOLT& e) {
     if (!CollectionSound(*r)) return "a collection whose count, capacity and rows disagree";
 
   for (int32_t i = 0; i < e.InvoiceHeaders.Count; ++i) {
-    const auto& r = RowsOf<InvoiceHeaderRow>(e.InvoiceHeaders)[i];
+    const auto& r = RowAt<InvoiceHeaderRow>(e.InvoiceHeaders, i);
     if (!Terminated(r.DocumentNumber) || !Terminated(r.CustomerId) || !Terminated(r.IssueDate) ||
         !Terminated(r.DocumentNumber2) || !Terminated(r.Seller))
       return "an invoice header field not terminated within its field";
@@ -217,7 +213,7 @@ const char* CheckRows(const CExportZOLT& e) {
     if (!IsExportDateOrEmpty(r.IssueDate)) return "an issue date that is not DD-MM-YYYY";
   }
   for (int32_t i = 0; i < e.Customers.Count; ++i) {
-    const auto& r = RowsOf<CustomerRow>(e.Customers)[i];
+    const auto& r = RowAt<CustomerRow>(e.Customers, i);
     if (!Terminated(r.CustomerId) || !Terminated(r.Name) || !Terminated(r.Address) ||
         !Terminated(r.City) || !Terminated(r.PostalCode) || !Terminated(r.Nip))
       return "a customer field not terminated within its field";
@@ -229,7 +225,7 @@ const char* CheckRows(const CExportZOLT& e) {
     if (std::strchr(r.Nip, '-')) return "a NIP with a hyphen";
   }
   for (int32_t i = 0; i < e.InvoiceLines.Count; ++i) {
-    const auto& r = RowsOf<InvoiceLineRow>(e.InvoiceLines)[i];
+    const auto& r = RowAt<InvoiceLineRow>(e.InvoiceLines, i);
     if (!Terminated(r.LineNumber) || !Terminated(r.DocumentNumber) || !Terminated(r.ProductId) ||
         !Terminated(r.Quantity) || !Terminated(r.Value) || !Terminated(r.Unit))
       return "an invoice line field not terminated within its field";
@@ -241,7 +237,7 @@ const char* CheckRows(const CExportZOLT& e) {
       return "an invoice line from a warehouse outside the selection";
   }
   for (int32_t i = 0; i < e.Stock.Count; ++i) {
-    const auto& r = RowsOf<StockRow>(e.Stock)[i];
+    const auto& r = RowAt<StockRow>(e.Stock, i);
     if (!Terminated(r.StockDate) || !Terminated(r.ProductId) || !Terminated(r.Stock) ||
         !Terminated(r.Unit) || !Terminated(r.WarehouseSymbol))
       return "a stock field not terminated within its field";
@@ -251,7 +247,7 @@ const char* CheckRows(const CExportZOLT& e) {
     if (r.WarehouseSymbol[0] != 0) return "a warehouse symbol that is not empty";
   }
   for (int32_t i = 0; i < e.Products.Count; ++i) {
-    const auto& r = RowsOf<ProductRow>(e.Products)[i];
+    const auto& r = RowAt<ProductRow>(e.Products, i);
     if (!Terminated(r.ProductId) || !Terminated(r.Name) || !Terminated(r.Ean))
       return "a product field not terminated within its field";
     if (!IsProductId(r.ProductId, r.Warehouse, r.Product))

@@ -28,7 +28,7 @@ class CollectTest : public HostTest {
 
   template <typename Row>
   static const Row& RowAt(const RecArray& rows, int32_t i) {
-    return static_cast<const Row*>(rows.Rows)[i];
+    return zolt::RowAt<Row>(rows, i);
   }
   std::unique_ptr<CExportZOLT> exporter;
 };
@@ -38,7 +38,7 @@ template <typename Row>
 std::vector<std::string> TextColumn(const RecArray& rows, std::size_t offset) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < rows.Count; ++i)
-    out.emplace_back(static_cast<const char*>(rows.Rows) + std::size_t(i) * sizeof(Row) + offset);
+    out.emplace_back(RowAt(rows, i, sizeof(Row)) + offset);
   return out;
 }
 #define ZOLT_COLUMN(rows, Row, Field) \

@@ -30,7 +30,7 @@ class DataSetTest : public testing::HostTest {
 
 TEST_F(DataSetTest, BadDataSetsNameThePathAndTheFault) {
   struct Case {
-    const char* json;
+    std::string json;
     const char* message;
   };
   const Case cases[] = {
@@ -85,6 +85,59 @@ TEST_F(DataSetTest, BadDataSetsNameThePathAndTheFault) {
        "host.record_sizes.35: 70000 is out of range 0..32767"},
       {R"({"host": {"mode_flags": -1}})", "host.mode_flags: -1 is out of range 0..4294967295"},
       {R"({"host": {"accept_module": false}})", "host.accept_module: unknown key"},
+      // Every key once, at every level.
+      {R"({"documents": [], "documents": []})", "documents: the key is given twice"},
+      {R"({"documents": [{"family": 811, "lines": [{}], "lines": [{}]}]})",
+       "documents[0].lines: the key is given twice"},
+      {R"({"documents": [{"family": 811, "family": 103}]})", "documents[0].family: the key is given twice"},
+      {R"({"documents": [{"family": 811, "lines": [{"quantity": 1, "quantity": 2}]}]})",
+       "documents[0].lines[0].quantity: the key is given twice"},
+      {R"({"customers": [{"name": "A", "name": "B"}]})", "customers[0].name: the key is given twice"},
+      {R"({"company": {"nip": "1", "nip": "2"}})", "company.nip: the key is given twice"},
+      {R"({"host": {"mode_flags": 1, "mode_flags": 2}})", "host.mode_flags: the key is given twice"},
+      {R"({"host": {"record_sizes": {"35": 1, "35": 2}}})", "host.record_sizes.35: the key is given twice"},
+      // Table numbers are plain decimal numbers.
+      {R"({"host": {"record_sizes": {" 35": 1500}}})", "host.record_sizes. 35: the key is not a table number"},
+      {R"({"host": {"record_sizes": {"+35": 1500}}})", "host.record_sizes.+35: the key is not a table number"},
+      {R"({"host": {"record_sizes": {"035": 1500}}})", "host.record_sizes.035: the key is not a table number"},
+      {R"({"host": {"record_sizes": {"35 ": 1500}}})", "host.record_sizes.35 : the key is not a table number"},
+      {R"({"host": {"record_sizes": {"": 1500}}})", "host.record_sizes.: the key is not a table number"},
+      {R"({"host": {"record_sizes": {"36": 1500}}})", "host.record_sizes.36: the host has no table 36"},
+      {R"({"host": {"record_sizes": {"99999999999": 1500}}})",
+       "host.record_sizes.99999999999: the key is not a table number"},
+      // Keys and texts are quoted with their control characters escaped, and cut.
+      {R"({"docu\nments\u0001": []})", "docu\\nments\\u0001: unknown key"},
+      {R"({"customers": [{"a\tb\u007f": 1}]})", "customers[0].a\\tb\\u007F: unknown key"},
+      {R"({"x234567890123456789012345678901234567890123456789": 1})",
+       "x234567890123456789012345678901234567890...: unknown key"},
+      {R"({"documents": [{"family": 811, "date": "2024-02-25\n\u0000"}]})",
+       "documents[0].date: '2024-02-25\\n\\u0000' is not a date YYYY-MM-DD"},
+      {R"({"customers": [{"name": "a\u0085"}]})",
+       "customers[0].name: character '\\u0085' (U+0085) has no Mazovia code"},
+      {"{\"customers\": [{\"name\": \"a\xff\"}]}", "customers[0].name: malformed UTF-8 at byte 1"},
+      {"{\"k\xc4\": 1}", "k\\xC4: unknown key"},
+      // Numbers of every range.
+      {R"({"documents": [{"family": 18446744073709551615}]})",
+       "documents[0].family: 18446744073709551615 is out of range -2147483648..2147483647"},
+      {R"({"documents": [{"family": null}]})", "documents[0].family: expected an integer"},
+      {R"({"documents": [{"family": [811]}]})", "documents[0].family: expected an integer"},
+      {R"({"documents": [{"family": 811, "lines": [{"value1": "1"}]}]})",
+       "documents[0].lines[0].value1: expected a number"},
+      {R"({"host": {"record_sizes": []}})", "host.record_sizes: expected an object of table numbers"},
+      {R"({"host": []})", "host: expected an object"},
+      {R"({"excluded_categories": [[1]]})", "excluded_categories[0]: expected an integer"},
+      {R"(17)", "(top level): expected an object"},
+      // Each text as long as its record leaves room for, at most 255 characters.
+      {R"({"documents": [{"family": 811, "address": ")" + std::string(51, 'a') + R"("}]})",
+       "documents[0].address: text of 51 characters does not fit its field of 50"},
+      {R"({"documents": [{"family": 103, "seller": ")" + std::string(256, 's') + R"("}]})",
+       "documents[0].seller: text of 256 characters does not fit its field of 255"},
+      {R"({"customers": [{"nip": ")" + std::string(256, '-') + R"("}]})",
+       "customers[0].nip: text of 256 characters does not fit its field of 255"},
+      {R"({"customers": [{"address": ")" + std::string(56, 'a') + R"("}]})",
+       "customers[0].address: text of 56 characters does not fit its field of 55"},
+      {R"({"company": {"nip": ")" + std::string(92, '1') + R"("}})",
+       "company.nip: text of 92 characters does not fit its field of 91"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -95,14 +148,56 @@ TEST_F(DataSetTest, BadDataSetsNameThePathAndTheFault) {
 }
 
 TEST_F(DataSetTest, MalformedJsonAndMissingFileAreClearErrors) {
-  std::string error;
-  EXPECT_EQ(Configure(R"({"documents": [)", &error), 2);
-  EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+  const std::string path = home + "/data.json";
+  struct Case {
+    std::string json;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"{\"documents\": [\n  {\"family\": 811},\n  {\"name\": \"łąka\", \"number\": ,}]}",
+       path + ": not valid JSON: Invalid value. (line 3, column 30)"},
+      {"{\"documents\": [", path + ": not valid JSON: Invalid value. (line 1, column 16)"},
+      {"", path + ": not valid JSON: The document is empty. (line 1, column 1)"},
+      {"{} {}", path + ": not valid JSON: The document root must not be followed by other values. (line 1, column 4)"},
+      {"{\"host\": {\"mode_flags\": 1,}}", path + ": not valid JSON: Missing a name for object member. (line 1, column 27)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::string error;
+    EXPECT_EQ(Configure(c.json, &error), 2);
+    EXPECT_EQ(error, c.message);
+  }
 
-  setup.dataFile = "/nonexistent/data.json";
   char message[512] = {};
+  setup.dataFile = "/nonexistent/data.json";
   EXPECT_EQ(TorvelConfigure(&setup, message, sizeof message), 2);
   EXPECT_STREQ(message, "--data: cannot open '/nonexistent/data.json'");
+
+  // A folder is no data set (reading one would fail half-way).
+  setup.dataFile = home.c_str();
+  EXPECT_EQ(TorvelConfigure(&setup, message, sizeof message), 2);
+  EXPECT_EQ(std::string(message), "--data: '" + home + "' is a folder, not a data set file");
+}
+
+TEST_F(DataSetTest, AcceptsAByteOrderMarkAndEveryTextUpToItsRoom) {
+  const std::string nip(255, '9'), seller(255, 'S'), company(91, '7');
+  std::string error;
+  ASSERT_EQ(Configure("\xEF\xBB\xBF{\"customers\": [{\"number\": 1, \"nip\": \"" + nip +
+                          "\"}], \"company\": {\"nip\": \"" + company +
+                          "\"}, \"documents\": [{\"family\": 103, \"seller\": \"" + seller +
+                          "\"}, {\"family\": 811, \"seller\": \"" + seller + "\"}]}",
+                      &error),
+            0)
+      << error;
+  const torvel::HostData& d = torvel::Data();
+  const CustomerRecord& c = d.customers[d.customerByNumber.at(1)];
+  EXPECT_EQ(std::string(c.Nip), nip);
+  EXPECT_EQ(std::string(d.company.Nip), company);
+  EXPECT_EQ(std::string(d.family103.headers[0].Seller), seller);
+  EXPECT_EQ(std::string(d.family811.headers[0].Seller), seller);
+  // The fields the export reads after them stay as the data set gives them.
+  EXPECT_EQ(+d.family103.headers[0].CustomerNumber1, 0);
+  EXPECT_EQ(+d.family811.headers[0].CustomerNumber1, 0);
 }
 
 TEST_F(DataSetTest, FillsTheHostSection) {

@@ -72,5 +72,32 @@ TEST(NumberFormat, CutToTheirField) {
   EXPECT_EQ(std::string(out), "-123");
 }
 
+// Values with two decimals: the C library's "%0.2f" of a double, whose rounding of the binary
+// value (ties to even for the exact ties) is what the files have always held.
+TEST(NumberFormat, HundredthsAsPrintfFormatsTheDouble) {
+  std::vector<double> v = {0.0,   -0.0,   0.125,  0.375,   0.625,   -0.125,  2.675,   1.005,
+                           0.005, -0.005, 0.0049, -0.0049, 0.015,   1e-300,  -1e-300, 99.995,
+                           1e7,   9999999.995, 1e9,   -1e9,    1e15,    123456789.125, 0.5, 1.5};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int32_t> small(-2000000, 2000000);
+  std::uniform_real_distribution<double> real(-1e6, 1e6);
+  for (int i = 0; i < 20000; ++i) {
+    // Line values are ten-thousandths of the currency unit, summed when lines merge.
+    v.push_back((i % 2 ? any(random) : small(random)) / 10000.0);
+    v.push_back((double(small(random)) + double(small(random))) / 10000.0);
+    v.push_back(real(random));
+    v.push_back(small(random) / 1000.0 + 0.005);
+  }
+  for (double d : v) {
+    char out[kNumberFieldSize];
+    FormatDecimal(out, d, 2);
+    char expected[400];
+    const int n = std::snprintf(expected, sizeof expected, "%0.2f", d);
+    if (n > 20) expected[0] = 0;  // too long for the field: left out
+    ASSERT_EQ(std::string(out), expected) << d;
+  }
+}
+
 }  // namespace
 }  // namespace zolt

@@ -1,6 +1,7 @@
 // Products and stock: one stock row and one product row per invoice line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace zolt {
 namespace {
 
 using testing::Mz;
+using Strings = std::vector<std::string>;
 
 class ProductsTest : public testing::CollectTest {
  protected:
@@ -69,6 +71,34 @@ TEST_F(ProductsTest, RowsComeFromTheProductInTheLinesWarehouse) {
   EXPECT_EQ(*HostWarehouseKey(), 1);
 }
 
+TEST_F(ProductsTest, EachProductInEachWarehouseGivesOneRowInTheOrderFirstSold) {
+  StartWithFixture("products.json");
+  for (int16_t product : {24, 23, 24, 99, 24}) AddLine(product, 1);
+  AddLine(23, 2);
+  ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+  const Strings ids{"001000024", "001000023", "001000099", "002000023"};
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, ProductId), ids);
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Products, ProductRow, ProductId), ids);
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, Stock),
+            (Strings{"1.250", "-1.500", "0.0", "0.000"}));
+}
+
+TEST_F(ProductsTest, ManyDistinctProductsKeepTheirRowsAsTheIndexGrows) {
+  StartWithData("{}");
+  // Unknown products; each of 3000 sold twice, in two passes.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int16_t p = 1; p <= 3000; ++p) AddLine(p, int16_t(p % 7));
+  ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+  ASSERT_EQ(exporter->Stock.Count, 3000);
+  ASSERT_EQ(exporter->Products.Count, 3000);
+  for (int32_t i = 0; i < 3000; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%03d%06d", (i + 1) % 7, i + 1);
+    ASSERT_STREQ(RowAt<StockRow>(exporter->Stock, i).ProductId, id);
+    ASSERT_STREQ(RowAt<ProductRow>(exporter->Products, i).ProductId, id);
+  }
+}
+
 TEST_F(ProductsTest, AFullNameLosesItsLastCharacterWhenAQuoteIsDoubled) {
   const std::string name = "\\\"" + std::string(99, 'n');  // 100 characters, one quote
   StartWithData(R"({"products": [{"number": 1, "warehouse": 0, "name": ")" + name + R"("}]})");
@@ -87,10 +117,12 @@ TEST_F(ProductsTest, NoInvoiceLinesGiveNoRows) {
 
 TEST_F(ProductsTest, AFailedAppendStopsTheCollectionAndKeepsTheRowsSoFar) {
   struct Case {
-    int failAt;  // allocation calls: 1 the invoice lines, then 2 stock and 3 products
+    // allocation calls: 1 and 2 the invoice lines (segment, segment table), then 3 the product
+    // index, 4 and 5 the stock rows, 6 and 7 the product rows
+    int failAt;
     int32_t stock, products;
   };
-  const Case cases[] = {{2, 0, 0}, {3, 1, 0}};
+  const Case cases[] = {{3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 1, 0}, {7, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failAt);
     setup.failAllocAt = c.failAt;

@@ -98,6 +98,22 @@ TEST_F(RowBuildersTest, InvoiceLineRowsFormatIdentifiersAndNumbers) {
   EXPECT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, 2).Value, "");
 }
 
+TEST_F(RowBuildersTest, OneRowPerCustomerHoldsTheLastDocumentsTexts) {
+  // Customer 999 is unknown to the host: each document's own texts make its row.
+  StartWithData(R"({"documents": [
+      {"family": 811, "number": "FS 1", "date": "2024-03-04", "customer": 999, "name": "First",
+       "lines": [{"product": 1, "quantity": 1}]},
+      {"family": 811, "number": "FS 2", "date": "2024-03-04", "customer": 5, "name": "Other",
+       "lines": [{"product": 1, "quantity": 1}]},
+      {"family": 811, "number": "FS 3", "date": "2024-03-04", "customer": 999, "name": "Last",
+       "lines": [{"product": 1, "quantity": 1}]}]})");
+  exporter->ScanDocuments811();
+  EXPECT_EQ(exporter->InvoiceHeaders.Count, 3);
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Customers, CustomerRow, CustomerId),
+            (Strings{"000999", "000005"}));
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Customers, CustomerRow, Name), (Strings{"Last", "Other"}));
+}
+
 TEST_F(RowBuildersTest, AnUnknownFamilyAddsNoRow) {
   StartWithData("{}");
   Header811Record header{};
@@ -108,9 +124,10 @@ TEST_F(RowBuildersTest, AnUnknownFamilyAddsNoRow) {
 }
 
 TEST_F(RowBuildersTest, AnAllocationFailureDropsJustThatRow) {
-  // Allocations of the run: header rows (1), customer rows (2), line rows (3), then line rows
-  // again at the next line because the failed one left the collection without room.
-  setup.failAllocAt = 3;
+  // Allocations of the run: header rows (1, its segment table 2), the customer index (3),
+  // customer rows (4, 5), line rows (6, 7), then line rows again at the next line because the
+  // failed one left the collection without room.
+  setup.failAllocAt = 6;
   StartWithData(R"({"documents": [{"family": 811, "number": "FS 1", "date": "2024-03-04",
       "lines": [{"product": 1, "quantity": 1}, {"product": 2, "quantity": 1},
                 {"product": 3, "quantity": 1}]}]})");

@@ -46,7 +46,7 @@ TEST_F(ScanTest, ThePeriodIncludesItsFirstAndLastDay) {
   StartWithFixture("period.json");
   ScanBoth();
   EXPECT_EQ(HeaderNumbers(), (Strings{"103 first", "103 last", "811 last", "811 first"}));
-  EXPECT_EQ(exporter->Customers.Count, 4);
+  EXPECT_EQ(exporter->Customers.Count, 1) << "one row per customer: all four are customer 0";
   EXPECT_EQ(exporter->InvoiceLines.Count, 4);
 }
 
@@ -188,8 +188,9 @@ TEST_F(ScanTest, AFamily103DocumentWithMoreThan5000LinesKeepsEveryLine) {
   const auto& last = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 5002);
   EXPECT_STREQ(last.LineNumber, "5003");
   EXPECT_STREQ(last.ProductId, "000005003");
-  // Only the three collections' blocks remain: the work area was given back.
-  EXPECT_EQ(Stats().liveBlocks, liveBefore + 3);
+  // Only the collections' blocks remain, the work area was given back: a segment table and its
+  // segments for the headers (1), the customers (1) and the lines (101), and the customer index.
+  EXPECT_EQ(Stats().liveBlocks, liveBefore + (1 + 1) + (1 + 1) + (1 + 101) + 1);
 }
 
 TEST_F(ScanTest, WithoutMemoryForTheWorkAreaNoLineIsLostAndNothingBreaks) {

@@ -82,41 +82,46 @@ TEST_F(ExportObjectTest, VirtualTableEntriesLeadToTheHostsMethods) {
 struct GrowthCase {
   int rows;
   int32_t capacity;
-  int reallocations;
+  int allocations;  // segments, and the segment table's growths
 };
 
 const GrowthCase kGrowthCases[] = {
-    {1, 50, 1}, {50, 50, 1}, {51, 100, 2}, {100, 100, 2}, {101, 150, 3},
+    {1, 50, 2},     {50, 50, 2},     {51, 100, 3},     {100, 100, 3},
+    {101, 150, 4},  {3200, 3200, 65}, {3201, 3250, 67},
 };
 
-TEST_F(ExportObjectTest, CollectionsGrowByFiftyRows) {
+TEST_F(ExportObjectTest, CollectionsGrowByFiftyRowsInSegments) {
   StartHost();
   for (const GrowthCase& c : kGrowthCases) {
     SCOPED_TRACE(c.rows);
     CExportZOLT* o = BuildInPlace(1);
-    RecArray rows{nullptr, 0, 0};
     const int callsBefore = Stats().allocCalls;
-    Append(o, rows, sizeof(StockRow), c.rows);
-    EXPECT_EQ(rows.Count, c.rows);
-    EXPECT_EQ(rows.Capacity, c.capacity);
-    EXPECT_EQ(Stats().allocCalls - callsBefore, c.reallocations);
-    HostFree(rows.Rows);
+    const int liveBefore = Stats().liveBlocks;
+    Append(o, o->Stock, sizeof(StockRow), c.rows);
+    EXPECT_EQ(o->Stock.Count, c.rows);
+    EXPECT_EQ(o->Stock.Capacity, c.capacity);
+    EXPECT_EQ(Stats().allocCalls - callsBefore, c.allocations);
+    EXPECT_EQ(Stats().liveBlocks - liveBefore, c.capacity / 50 + 1) << "segments and table";
+    // Every row is its own storage: writing each leaves all the others as they were.
+    for (int32_t i = 0; i < c.rows; ++i) RowAt<StockRow>(o->Stock, i).Product = int16_t(i);
+    for (int32_t i = 0; i < c.rows; ++i) ASSERT_EQ(RowAt<StockRow>(o->Stock, i).Product, int16_t(i));
     o->~CExportZOLT();
+    EXPECT_EQ(Stats().liveBlocks, liveBefore);
   }
 }
 
 TEST_F(ExportObjectTest, AppendedRowIsZeroOverItsWholeWidth) {
   StartHost();
   CExportZOLT* o = BuildInPlace(1);
-  RecArray rows{nullptr, 0, 0};
+  RecArray& rows = o->Customers;
   Append(o, rows, sizeof(CustomerRow), 2);
-  std::memset(rows.Rows, 0xFF, 2 * sizeof(CustomerRow));
+  for (int32_t i = 0; i < 2; ++i) std::memset(RowAt(rows, i, sizeof(CustomerRow)), 0xFF, sizeof(CustomerRow));
   rows.Count = 1;
-  auto* row = static_cast<unsigned char*>(o->AppendZeroRow(rows, sizeof(CustomerRow)));
-  ASSERT_EQ(row, static_cast<unsigned char*>(rows.Rows) + sizeof(CustomerRow));
+  auto* row = reinterpret_cast<unsigned char*>(o->AppendZeroRow(rows, sizeof(CustomerRow)));
+  ASSERT_EQ(row, reinterpret_cast<unsigned char*>(RowAt(rows, 1, sizeof(CustomerRow))));
   for (std::size_t i = 0; i < sizeof(CustomerRow); ++i) ASSERT_EQ(row[i], 0) << "byte " << i;
-  EXPECT_EQ(static_cast<unsigned char*>(rows.Rows)[0], 0xFF) << "earlier rows untouched";
-  HostFree(rows.Rows);
+  EXPECT_EQ(static_cast<unsigned char>(RowAt(rows, 0, sizeof(CustomerRow))[0]), 0xFF)
+      << "earlier rows untouched";
   o->~CExportZOLT();
 }
 
@@ -127,8 +132,10 @@ struct NoMemoryCase {
 };
 
 const NoMemoryCase kNoMemoryCases[] = {
-    {"first growth", 1, 0},
-    {"second growth", 2, 50},
+    {"first segment", 1, 0},
+    {"first segment table", 2, 0},
+    {"second segment", 3, 50},
+    {"second segment table", 67, 3200},
 };
 
 TEST_F(ExportObjectTest, AppendWithoutHostMemoryChangesNothing) {
@@ -137,14 +144,17 @@ TEST_F(ExportObjectTest, AppendWithoutHostMemoryChangesNothing) {
     setup.failAllocAt = c.failAllocAt;
     StartHost();
     CExportZOLT* o = BuildInPlace(1);
-    RecArray rows{nullptr, 0, 0};
+    RecArray& rows = o->Stock;
     Append(o, rows, sizeof(StockRow), c.rowsBefore);
     const RecArray before = rows;
+    const int liveBefore = Stats().liveBlocks;
     EXPECT_EQ(o->AppendZeroRow(rows, sizeof(StockRow)), nullptr);
+    EXPECT_EQ(Stats().allocFailures, 1);
+    EXPECT_EQ(o->RowsDropped, 1);
     EXPECT_EQ(rows.Rows, before.Rows);
     EXPECT_EQ(rows.Count, before.Count);
     EXPECT_EQ(rows.Capacity, before.Capacity);
-    if (rows.Rows) HostFree(rows.Rows);
+    EXPECT_EQ(Stats().liveBlocks, liveBefore) << "a segment without room in the table goes back";
     o->~CExportZOLT();
   }
 }
@@ -167,7 +177,7 @@ TEST_F(ExportObjectTest, DestructionLeavesEverythingEmptyAndZero) {
     Append(o, o->Stock, sizeof(StockRow), 50);
     Append(o, o->Products, sizeof(ProductRow), 2);
     std::memset(&o->Options, 0x5A, sizeof o->Options);
-    EXPECT_EQ(Stats().liveBlocks, liveBefore + 5);
+    EXPECT_EQ(Stats().liveBlocks, liveBefore + 5 + 6) << "five tables, six segments";
 
     if (throughSlot0)
       DestroyThroughSlot0(o);
@@ -204,7 +214,7 @@ TEST_F(ExportObjectTest, SlotZeroWithFlagBitFreesTheObject) {
   const int liveBefore = Stats().liveBlocks;
   using Destroy = void*(ZOLT_THISCALL*)(void*, uint32_t);
   reinterpret_cast<Destroy>(const_cast<void*>(o->Base.Vtable[0]))(o, 1);
-  EXPECT_EQ(Stats().liveBlocks, liveBefore - 1);
+  EXPECT_EQ(Stats().liveBlocks, liveBefore - 2) << "the stock's segment and segment table";
 }
 
 // ---- The mode bit around a run ------------------------------------------------------------------

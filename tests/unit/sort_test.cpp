@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "collect/sort.h"
+#include "host/state.h"
 #include "tests/unit/collect_fixture.h"
 
 namespace zolt {
@@ -91,6 +93,59 @@ TEST_F(SortTest, EmptyAndSingleCollectionsStayAsTheyAre) {
   EXPECT_EQ(exporter->Products.Count, 0);
   EXPECT_EQ(CustomerIds(), (Strings{"000005"}));
 }
+
+// Many rows with repeated identifiers, against a model: a stable sort by identifier keeping the
+// last row of each product and warehouse. Once with the host's memory for the sort's positions,
+// once without any (the rows are then sorted in place).
+class ManyRowsSortTest : public SortTest {
+ protected:
+  void Check(bool hostMemory) {
+    std::map<std::pair<int, int>, std::string> last;
+    std::map<int, std::string> lastCustomer;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 1500; ++i) {
+      const int16_t warehouse = int16_t(next() % 12), product = int16_t(next() % 400 + 1);
+      const std::string tag = std::to_string(i);
+      AddProduct(warehouse, product, tag.c_str());
+      last[{warehouse, product}] = tag;
+      const int customer = int(next() % 300) * (next() % 2 ? 1 : 1000);
+      AddCustomer(customer, tag.c_str());
+      lastCustomer[customer] = tag;
+    }
+    if (!hostMemory) {
+      TorvelSetup none = setup;
+      none.failAllocAt = 1;
+      none.failAllocPersist = 1;
+      torvel::ConfigureMemory(none);
+    }
+    exporter->SortAndDeduplicate();
+    Strings ids, tags, customerIds, names;
+    for (const auto& [key, tag] : last) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%03d%06d", key.first, key.second);
+      ids.push_back(id);
+      tags.push_back(tag);
+    }
+    for (const auto& [number, tag] : lastCustomer) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%06d", number);
+      customerIds.push_back(id);
+      names.push_back(tag);
+    }
+    // The model's maps order by number; as text the ids order the same way here, since the
+    // numbers are non-negative and below the width.
+    EXPECT_EQ(StockIds(), ids);
+    EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, Unit), tags);
+    EXPECT_EQ(ProductIds(), ids);
+    EXPECT_EQ(CustomerIds(), customerIds);
+    EXPECT_EQ(ZOLT_COLUMN(exporter->Customers, CustomerRow, Name), names);
+    EXPECT_EQ(Stats().allocFailures > 0, !hostMemory);
+  }
+};
+
+TEST_F(ManyRowsSortTest, WithHostMemoryForThePositions) { Check(true); }
+TEST_F(ManyRowsSortTest, WithoutHostMemoryInPlace) { Check(false); }
 
 TEST(CompareTest, EmptyKeysSortAfterEveryOtherKeyInBothArgumentOrders) {
   CustomerRow empty{}, empty2{}, a{}, b{}, high{};

@@ -1,0 +1,84 @@
+// load_dataset FILE: loads one data set through the reference host's loader and prints the load
+// time, the loader's peak memory and the bytes of the records it kept, as one line of JSON.
+//
+// Peak memory is the highest resident size during the load less the resident size just before it
+// (the peak is reset through /proc/self/clear_refs first); the kept bytes are the laid-out
+// records, the line ranges and the two lookup indexes.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/host_data.h"
+#include "host/state.h"
+
+namespace {
+
+long long StatusKb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long long value = -1;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+      std::sscanf(line + length + 1, "%lld", &value);
+      break;
+    }
+  std::fclose(f);
+  return value;
+}
+
+bool ResetPeak() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool written = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && written;
+}
+
+template <typename Family>
+double FamilyBytes(const Family& f) {
+  return double(f.headers.Size()) * sizeof f.headers[0] + double(f.lines.Size()) * sizeof f.lines[0] +
+         double(f.linesOfLink.size()) * sizeof f.linesOfLink[0];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: load_dataset FILE\n");
+    return 2;
+  }
+  torvel::HostSection host;
+  std::vector<int32_t> excluded;
+  std::string error;
+  const long long before = StatusKb("VmRSS");
+  const bool peakOfLoad = ResetPeak();
+  const auto start = std::chrono::steady_clock::now();
+  const bool loaded = torvel::LoadDataSet(argv[1], &host, &excluded, &error);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long long peak = StatusKb("VmHWM");
+  if (!loaded) {
+    std::fprintf(stderr, "load_dataset: %s\n", error.c_str());
+    return 1;
+  }
+  const torvel::HostData& d = torvel::Data();
+  // An unordered_map node holds the pair and a next pointer; the buckets one pointer each.
+  const double indexBytes =
+      double(d.customerByNumber.size()) * (sizeof(std::pair<int32_t, uint32_t>) + sizeof(void*)) +
+      double(d.customerByNumber.bucket_count()) * sizeof(void*) +
+      double(d.productByKey.size()) * (sizeof(std::pair<uint64_t, uint32_t>) + sizeof(void*)) +
+      double(d.productByKey.bucket_count()) * sizeof(void*);
+  const double kept = FamilyBytes(d.family103) + FamilyBytes(d.family811) +
+                      double(d.customers.Size()) * sizeof(zolt::CustomerRecord) +
+                      double(d.products.Size()) * sizeof(zolt::ProductRecord) + indexBytes;
+  const double peakBytes = double(peak - before) * 1024.0;
+  std::printf(
+      "{\"file\": \"%s\", \"seconds\": %.3f, \"lines\": %zu, \"documents\": %zu, "
+      "\"kept_bytes\": %.0f, \"peak_bytes\": %.0f, \"peak_per_kept\": %.3f, \"peak_of_load\": %s}\n",
+      argv[1], seconds, d.family103.lines.Size() + d.family811.lines.Size(),
+      d.family103.headers.Size() + d.family811.headers.Size(), kept, peakBytes, peakBytes / kept,
+      peakOfLoad ? "true" : "false");
+  return 0;
+}

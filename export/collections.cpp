@@ -1,0 +1,128 @@
+// The row collections of the export object: segmented growth, the key index that keeps the
+// stock, product and customer rows distinct as they are collected, and giving it all back.
+#include <cstring>
+#include <initializer_list>
+
+#include "export/export_object.h"
+#include "shell/host_calls.h"
+
+namespace zolt {
+
+namespace {
+
+struct KeySlot {
+  uint32_t Key;
+  int32_t Position;  // row position + 1; 0 marks a free slot
+};
+static_assert(sizeof(KeySlot) == 8, "");
+
+constexpr int32_t kFirstSlotCount = 1024;
+
+uint32_t SlotOf(uint32_t key, int32_t slotCount) {
+  // The product and warehouse numbers sit in the two halves of the key: mixed so that the low
+  // bits, which pick the slot, depend on both.
+  key ^= key >> 16;
+  key *= 0x45D9F3Bu;
+  key ^= key >> 16;
+  return key & static_cast<uint32_t>(slotCount - 1);
+}
+
+KeySlot* Find(const KeyIndex& index, uint32_t key) {
+  auto* slots = static_cast<KeySlot*>(index.Slots);
+  for (uint32_t s = SlotOf(key, index.SlotCount);; s = (s + 1) & uint32_t(index.SlotCount - 1))
+    if (slots[s].Position == 0 || slots[s].Key == key) return &slots[s];
+}
+
+// Room for one more key: the table doubles (a new block, every key placed again) before it is
+// more than half full. False when the host has no memory; the index is then unchanged.
+bool MakeRoom(KeyIndex& index) {
+  if (index.SlotCount != 0 && (index.Used + 1) * 2 <= index.SlotCount) return true;
+  const int32_t slotCount = index.SlotCount ? index.SlotCount * 2 : kFirstSlotCount;
+  if (slotCount <= 0) return false;
+  void* block = HostAlloc(static_cast<uint32_t>(slotCount) * sizeof(KeySlot));
+  if (!block) return false;
+  std::memset(block, 0, static_cast<std::size_t>(slotCount) * sizeof(KeySlot));
+  KeyIndex grown{block, slotCount, index.Used};
+  const auto* old = static_cast<const KeySlot*>(index.Slots);
+  for (int32_t s = 0; s < index.SlotCount; ++s)
+    if (old[s].Position != 0) *Find(grown, old[s].Key) = old[s];
+  if (index.Slots) HostFree(index.Slots);
+  index = grown;
+  return true;
+}
+
+}  // namespace
+
+void ReleaseKeyIndex(KeyIndex& index) {
+  if (index.Slots) HostFree(index.Slots);
+  index = KeyIndex{nullptr, 0, 0};
+}
+
+void CExportZOLT::ReleaseRows() {
+  for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products}) {
+    if (r->Rows) {
+      auto* const* segments = static_cast<void* const*>(r->Rows);
+      for (int32_t s = 0; s < r->Capacity / kRowsPerGrowth; ++s) HostFree(segments[s]);
+      HostFree(r->Rows);
+    }
+    *r = RecArray{nullptr, 0, 0};
+  }
+  ReleaseKeyIndex(ProductIndex);
+  ReleaseKeyIndex(CustomerIndex);
+}
+
+void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
+  if (rows.Count >= rows.Capacity) {
+    // The segment first, then room for it in the table: a failure of either leaves the
+    // collection as it was.
+    void* segment = HostAlloc(static_cast<uint32_t>(kRowsPerGrowth * width));
+    const int32_t segments = rows.Capacity / kRowsPerGrowth;
+    if (segment && segments % kSegmentsPerTableGrowth == 0) {
+      const uint32_t entries = static_cast<uint32_t>(segments + kSegmentsPerTableGrowth);
+      if (HostRealloc(&rows.Rows, entries * sizeof(void*)) == 0) {
+        HostFree(segment);
+        segment = nullptr;
+      }
+    }
+    if (!segment) {
+      RowsDropped = 1;
+      return nullptr;
+    }
+    static_cast<void**>(rows.Rows)[segments] = segment;
+    rows.Capacity += kRowsPerGrowth;
+  }
+  char* row = RowAt(rows, rows.Count, width);
+  std::memset(row, 0, width);
+  return row;
+}
+
+void* CExportZOLT::DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index,
+                                   uint32_t key, bool* added) {
+  *added = false;
+  int32_t position = -1;  // where the key's row stands, in this collection or a partner
+  if (index.SlotCount != 0) {
+    const KeySlot* slot = Find(index, key);
+    if (slot->Position != 0) position = slot->Position - 1;
+  }
+  if (position >= 0 && position < rows.Count) {
+    char* row = RowAt(rows, position, width);
+    std::memset(row, 0, width);
+    return row;
+  }
+  // A key new to the index, or one whose row the partner collection has just appended: the row
+  // comes next here.
+  if (position < 0 && !MakeRoom(index)) {
+    RowsDropped = 1;
+    return nullptr;
+  }
+  void* row = AppendZeroRow(rows, width);
+  if (!row) return nullptr;
+  if (position < 0) {
+    *Find(index, key) = KeySlot{key, rows.Count + 1};
+    ++index.Used;
+  }
+  *added = true;
+  return row;
+}
+
+}  // namespace zolt
