@@ -10,7 +10,15 @@
 // failWrite, failClose), which name a file by its base name, case-insensitively.
 #include <sys/stat.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +27,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "host/codepage.h"
 #include "host/services.h"
 #include "host/state.h"
+#include "platform/platform.h"
 
 using namespace zolt;
 
@@ -146,6 +157,11 @@ bool IsAbsolute(const std::string& path) {
 #endif
 }
 
+std::string JoinPath(std::string folder, const std::string& name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + name;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
@@ -197,16 +213,19 @@ namespace torvel {
 bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
   CloseAll();
   g_files = FileState{};
+  std::error_code ec;
+  std::string current = std::filesystem::current_path(ec).string();
+  if (ec) current = ".";
   if (setup.home) {
     if (!IsFolder(setup.home)) {
       *error = std::string("--home: '") + setup.home + "' is not a folder";
       return false;
     }
-    g_files.home = setup.home;
+    // Taken as a full path now, once: the host program changes into its folder afterwards, and a
+    // relative name would then be taken a second time from there.
+    g_files.home = IsAbsolute(setup.home) ? std::string(setup.home) : JoinPath(current, setup.home);
   } else {
-    std::error_code ec;
-    g_files.home = std::filesystem::current_path(ec).string();
-    if (ec) g_files.home = ".";
+    g_files.home = current;
   }
   if (!ParseFault("--fail-open", setup.failOpen, false, &g_files.failOpen, error)) return false;
   if (!ParseFault("--fail-write", setup.failWrite, true, &g_files.failWrite, error)) return false;
@@ -229,15 +248,11 @@ void FileStats(TorvelStats* stats) {
 const std::string& HomeFolder() { return g_files.home; }
 
 std::string ResolveHostPath(const char* name) {
-  std::string path(name ? name : "");
-#if !defined(_WIN32)
-  for (char& c : path)
-    if (c == '\\') c = '/';
-#endif
-  if (IsAbsolute(path)) return path;
-  std::string home = g_files.home;
-  if (!home.empty() && home.back() != '/' && home.back() != '\\') home += '/';
-  return home + path;
+  const char* hostName = name ? name : "";
+  std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
+  zolt::platform::NativeFileName(hostName, native.data(), native.size());
+  std::string path(native.data());
+  return IsAbsolute(path) ? path : JoinPath(g_files.home, path);
 }
 
 }  // namespace torvel
@@ -379,18 +394,75 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
 
 // ---- Log -----------------------------------------------------------------------------------------
 
-// Appends the line and CR LF; 1 when the line was stored, 0 when not (nothing is stored then).
-// One append is one file operation, and counts as a write to that file for failWrite.
+namespace {
+
+// Stores the bytes at the end of the file in one write, so that host processes appending to the
+// same log at the same time never lose or splice a line. POSIX: a file opened for appending only,
+// where the system itself puts every write at the end. Windows: the same, and a lock on the file
+// around the write, since not every file system keeps appends apart (wine seeks to the end and
+// then writes, as the C run-time's "ab" does, which lets another process write in between).
+// Empty on success, else why not.
+std::string AppendWhole(const std::string& path, const std::string& bytes) {
+#if defined(_WIN32)
+  // Read access only because locking needs it; without FILE_WRITE_DATA every write appends.
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return "cannot open it, system error " + std::to_string(GetLastError());
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return "cannot lock it, system error " + std::to_string(error);
+  }
+  LARGE_INTEGER end{};
+  DWORD written = 0;
+  BOOL ok = SetFilePointerEx(file, end, nullptr, FILE_END);
+  ok = ok && WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  const DWORD error = GetLastError();
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  CloseHandle(file);
+  if (!ok || written != bytes.size())
+    return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) +
+           " bytes, system error " + std::to_string(error);
+  return {};
+#else
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
+  const ssize_t written = write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  close(fd);
+  if (written < 0) return std::string(std::strerror(error));
+  if (std::size_t(written) != bytes.size())
+    return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) + " bytes";
+  return {};
+#endif
+}
+
+}  // namespace
+
+// Appends the line and CR LF; 1 when the line was stored, 0 when not. One append is one file
+// operation, and counts as a write to that file for failWrite. Every line is a message the
+// plug-in tells its user; one that cannot be stored is told on the host program's standard error,
+// since the plug-in does not look at the result.
 extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) {
   if (!fileName || !line) torvel::ServiceFault(52407, "no file name or line given");
+  torvel::NoteLoggedLine(line);
   std::string path = torvel::ResolveHostPath(fileName);
-  if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) return 0;
-  if (IsFolder(path)) return 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return 0;
-  std::string stored(line);
-  stored += "\r\n";
-  bool ok = std::fwrite(stored.data(), 1, stored.size(), file) == stored.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? 1 : 0;
+  const std::string shownName = torvel::codepage::Cp1250ToUtf8(fileName);
+  if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) {
+    torvel::NoteFailedAppend(shownName, "a planted fault");
+    return 0;
+  }
+  if (IsFolder(path)) {
+    torvel::NoteFailedAppend(shownName, "it is a folder");
+    return 0;
+  }
+  const std::string why = AppendWhole(path, std::string(line) + "\r\n");
+  if (!why.empty()) {
+    torvel::NoteFailedAppend(shownName, why);
+    return 0;
+  }
+  return 1;
 }

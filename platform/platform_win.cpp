@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -54,6 +55,13 @@ int FormatText(char* buffer, const char* format, ...) {
   int n = wvsprintfA(buffer, format, args);  // writes at most 1024 bytes
   va_end(args);
   return n;
+}
+
+bool NativeFileName(const char* hostName, char* native, std::size_t size) {
+  const std::size_t n = std::strlen(hostName);
+  if (n >= size) return false;
+  std::memcpy(native, hostName, n + 1);
+  return true;
 }
 
 int MakeDirectory(const char* path) { return _mkdir(path); }
