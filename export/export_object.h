@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "collect/rows.h"
-#include "export/export_options.h"
-#include "shell/host_api.h"
+#include "contract/export_options.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

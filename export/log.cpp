@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contract/code_pages.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
@@ -40,7 +41,7 @@ void CExportZOLT::LogMessage(const char* message) {
   std::snprintf(line, sizeof line, "%s-%s %.*s%s", date, time, static_cast<int>(room), message,
                 suffix);
 
-  HostConvertText(line, line, 1, 3);
+  HostConvertText(line, line, kCodePageMazovia, kCodePageWindows1250);
   HostAppendLog(kLogFileName, line);
 }
 

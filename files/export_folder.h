@@ -1,7 +1,7 @@
 // Opening an export file: every missing folder of its path is created first.
 #pragma once
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

@@ -2,11 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "collect/text_functions.h"
 #include "export/export_object.h"
 #include "files/export_formats.h"
 #include "files/export_folder.h"
+#include "contract/code_pages.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 
@@ -14,8 +15,6 @@ namespace zolt {
 
 namespace {
 
-constexpr int32_t kCodeMazovia = 1;
-constexpr int32_t kCodeExport = 3;
 
 inline constexpr auto kFileNotCreated = mazovia::Encode("Błąd utworzenia pliku w ścieżce.");
 
@@ -38,7 +37,7 @@ enum FileIndex { kProducts, kCustomers, kInvoiceHeaders, kInvoiceLines, kStock, 
 bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
                     void (*formLine)(char*, const void*), std::size_t rowWidth, char* line) {
   char converted[kExportPathSize];
-  HostConvertText(converted, path, kCodeMazovia, kCodeExport);
+  HostConvertText(converted, path, kCodePageMazovia, kCodePageWindows1250);
   HostStream* stream = OpenExportFile(converted);
   if (stream == nullptr) return false;
 

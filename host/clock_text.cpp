@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "contract/code_pages.h"
 #include "host/codepage.h"
 #include "host/services.h"
 #include "host/state.h"
@@ -222,7 +223,7 @@ extern "C" char* ZOLT_CDECL Torvel_HostCopyText(char* destination, const char* s
 
 extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source,
                                                   int32_t fromCode, int32_t toCode) {
-  if (fromCode == 1 && toCode == 3) {
+  if (fromCode == zolt::kCodePageMazovia && toCode == zolt::kCodePageWindows1250) {
     torvel::codepage::ConvertMazoviaToCp1250(destination, source);
     return;
   }

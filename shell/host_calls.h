@@ -4,7 +4,7 @@
 // import table, exactly like SQLite's extension macros call through their API table.
 #pragma once
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

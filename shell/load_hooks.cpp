@@ -46,10 +46,10 @@ extern "C" uint32_t ZOLT_CDECL ZoltEntry30010(int32_t value) { return zolt::Entr
 // The native build's export directory by ordinal (the Windows build has ExportZOLT.def).
 extern "C" {
 __attribute__((visibility("default"))) zolt::platform::OrdinalExport ZoltOrdinalExports[] = {
-    {30001, reinterpret_cast<void*>(&ZoltEntry30001)},
-    {30008, reinterpret_cast<void*>(&ZoltEntry30008)},
-    {30009, reinterpret_cast<void*>(&ZoltEntry30009)},
-    {30010, reinterpret_cast<void*>(&ZoltEntry30010)},
+    {zolt::kEntryInitializeOrdinal, reinterpret_cast<void*>(&ZoltEntry30001)},
+    {zolt::kEntryActivateOrdinal, reinterpret_cast<void*>(&ZoltEntry30008)},
+    {zolt::kEntryIdleOrdinal, reinterpret_cast<void*>(&ZoltEntry30009)},
+    {zolt::kEntrySignatureOrdinal, reinterpret_cast<void*>(&ZoltEntry30010)},
     {0, nullptr},
 };
 }

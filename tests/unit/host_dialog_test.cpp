@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/dialog_template.h"
-#include "export/export_options.h"
+#include "contract/export_options.h"
 #include "host/dialog_base.h"
 #include "host/services.h"
 #include "host/state.h"
