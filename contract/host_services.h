@@ -36,11 +36,15 @@ struct HostStream;   // a C stream of the host's run-time library
 struct HostFileRef;  // file reference; the caller provides kFileRefSize bytes of storage
 struct HostTable;    // table handle; see host_table.h for the two members the plug-in reads
 
-// Storage sizes the plug-in provides for host objects that live in its own memory.
-constexpr std::size_t kFileRefSize = 32;
+// Storage sizes the plug-in provides for host objects that live in its own memory. The host does
+// not say how large a file reference or a dialog context is: each gets a generous 1 KiB, aligned
+// for any scalar, so that a host whose object is larger than a guess does not overwrite the
+// plug-in's stack (docs/architecture.md, "Host objects in the plug-in's storage").
+constexpr std::size_t kFileRefSize = 1024;
 constexpr std::size_t kQueryCursorSize = 192;
 constexpr std::size_t kKeyBufferSize = 264;
-constexpr std::size_t kDialogContextSize = 64;
+constexpr std::size_t kDialogContextSize = 1024;
+constexpr std::size_t kHostObjectAlignment = 8;
 
 constexpr int32_t kInterfaceVersion = 112;
 constexpr int kImportSlotCount = 100;

@@ -21,10 +21,6 @@ static_assert(offsetof(CExportZOLT, RowsDropped) == 1408 + 5 * 12, "the plug-in'
 
 namespace {
 
-inline constexpr auto kExportIncomplete = mazovia::Encode(
-    "Zabrakło pamięci programu: eksport jest niekompletny!\n"
-    "Nie wszystkie pozycje zostały zapisane tak, jak powinny. Powtórz eksport.");
-
 // The host calls the entries with the object as an untyped pointer, so that is their type too.
 
 // Entry 0: the destructor with a flags argument; bit 0 also frees the object's memory.
@@ -77,8 +73,6 @@ int32_t CExportZOLT::Run() {
   CollectProductsAndStock();
   SortAndDeduplicate();
   WriteExportFiles();
-  // After the summary, so that nobody takes what it lists for the whole export.
-  if (RowsDropped) LogMessage(kExportIncomplete.c_str());
   return 0;
 }
 

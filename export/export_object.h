@@ -10,6 +10,7 @@
 #include "collect/rows.h"
 #include "contract/export_options.h"
 #include "contract/host_services.h"
+#include "files/export_folder.h"
 
 namespace zolt {
 
@@ -75,6 +76,8 @@ class CExportZOLT {
   int32_t CollectProductsAndStock();
   int32_t SortAndDeduplicate();
   int32_t WriteExportFiles();
+  bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const* fileNames,
+                          const ExportFolderClaim& claim);
 
   // Options file.
   int32_t LoadOptions();
@@ -85,6 +88,9 @@ class CExportZOLT {
 
   // Everything a run tells the user.
   void LogMessage(const char* message);
+  // The run's last word (the summary, or why there is none); when rows were dropped, followed by
+  // the incomplete-export notice in the same message.
+  void LogRunEnd(const char* message);
 
   // Row builders; 0 when a row was added, 1 when none was.
   int32_t AddInvoiceHeader(const void* header, int32_t family);

@@ -18,6 +18,10 @@ constexpr const char* kInteractiveSuffix = " (z menu)";
 constexpr std::size_t kLogLineSize = 4096;
 constexpr std::size_t kStampSize = 256;
 
+constexpr auto kExportIncomplete = mazovia::Encode(
+    "Zabrakło pamięci programu: eksport jest niekompletny!\n"
+    "Nie wszystkie pozycje zostały zapisane tak, jak powinny. Powtórz eksport.");
+
 }  // namespace
 
 void CExportZOLT::LogMessage(const char* message) {
@@ -43,6 +47,21 @@ void CExportZOLT::LogMessage(const char* message) {
 
   HostConvertText(line, line, kCodePageMazovia, kCodePageWindows1250);
   HostAppendLog(kLogFileName, line);
+}
+
+}  // namespace zolt
+
+namespace zolt {
+
+// One message, so that the log holds the summary and the notice together or neither: a summary
+// whose notice failed to reach the log would present files that are not what they should be as
+// the whole export. The notice comes after the summary, so nobody reads the summary as the last
+// word.
+void CExportZOLT::LogRunEnd(const char* message) {
+  if (!RowsDropped) return LogMessage(message);
+  char whole[kLogLineSize];
+  std::snprintf(whole, sizeof whole, "%s\n\n%s", message, kExportIncomplete.c_str());
+  LogMessage(whole);
 }
 
 }  // namespace zolt

@@ -36,7 +36,7 @@ int32_t CExportZOLT::EditOptions() {
 
   if (*HostAutoModeFlag() != 0) return 0;  // nobody to ask; the file stays as it is
 
-  alignas(8) unsigned char context[kDialogContextSize];
+  alignas(kHostObjectAlignment) unsigned char context[kDialogContextSize];
   HostDialogContextCreate(context, this, HostDialogResourcesAddress);
   const int32_t contextValue = ContextValue(context);
   const int32_t result =

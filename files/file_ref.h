@@ -8,7 +8,7 @@ namespace zolt {
 
 // The caller's storage for a host file reference.
 struct FileRefStorage {
-  alignas(4) unsigned char bytes[kFileRefSize];
+  alignas(kHostObjectAlignment) unsigned char bytes[kFileRefSize];
   HostFileRef* get() { return reinterpret_cast<HostFileRef*>(bytes); }
 };
 

@@ -8,6 +8,7 @@
 #include "files/export_formats.h"
 #include "files/export_folder.h"
 #include "contract/code_pages.h"
+#include "platform/platform.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 
@@ -17,6 +18,9 @@ namespace {
 
 
 inline constexpr auto kFileNotCreated = mazovia::Encode("Błąd utworzenia pliku w ścieżce.");
+inline constexpr auto kFolderBusy = mazovia::Encode(
+    "Inny eksport zapisuje właśnie pliki w tym samym folderze!\n"
+    "Eksport nie został wykonany: powtórz go, gdy tamten się zakończy.");
 
 // Rows in the order of the summary, which is not the order of writing.
 constexpr char kSummaryFormat[] =
@@ -33,12 +37,10 @@ static_assert(sizeof kSummaryFormat - 1 == 157, "the summary format is fixed");
 enum FileIndex { kProducts, kCustomers, kInvoiceHeaders, kInvoiceLines, kStock, kInfo, kFiles };
 
 // A file counts as written only when every line reached the stream and the close succeeded, so
-// that a full disk is reported like a file that cannot be opened.
+// that a full disk is reported like a file that cannot be opened. path is in the host's code 3.
 bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
                     void (*formLine)(char*, const void*), std::size_t rowWidth, char* line) {
-  char converted[kExportPathSize];
-  HostConvertText(converted, path, kCodePageMazovia, kCodePageWindows1250);
-  HostStream* stream = OpenExportFile(converted);
+  HostStream* stream = OpenExportFile(path);
   if (stream == nullptr) return false;
 
   HostCopyText(line, header, static_cast<int32_t>(kExportLineSize - 1));
@@ -51,6 +53,23 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
   return written && closed;
 }
 
+// Writes one file whole into the claimed folder's work folder and then moves it over the file of
+// that name: the export folder never holds a part of a file. A file that fails leaves nothing
+// behind in the work folder, and the export folder as it was.
+bool WriteIntoPlace(const char* path, const char* fileName, const ExportFolderClaim& claim,
+                    const char* header, const RecArray* rows, void (*formLine)(char*, const void*),
+                    std::size_t rowWidth, char* line) {
+  char work[kExportPathSize];
+  std::snprintf(work, sizeof work, "%.241s\\%.12s", claim.work, fileName);
+  char converted[kExportPathSize];
+  HostConvertText(converted, path, kCodePageMazovia, kCodePageWindows1250);
+  if (WriteWholeFile(work, header, rows, formLine, rowWidth, line) &&
+      platform::MoveFileOver(work, converted) == 0)
+    return true;
+  platform::RemoveOneFile(work);
+  return false;
+}
+
 void FormInfoLineAsRow(char* line, const void* info) {
   FormInfoLine(line, *static_cast<const InfoRecord*>(info));
 }
@@ -58,6 +77,13 @@ void FormInfoLineAsRow(char* line, const void* info) {
 }  // namespace
 
 int32_t CExportZOLT::WriteExportFiles() {
+  // Options that name no usable export folder: no folder, no file, no summary, only why. Nothing
+  // was exported, so there is nothing to call incomplete either.
+  if (const char* refusal = ExportFolderRefusal(Options)) {
+    LogMessage(refusal);
+    return 1;
+  }
+
   char today[16] = {};
   HostTodayDate(today);
   char folderDate[kDateFieldSize];
@@ -66,11 +92,32 @@ int32_t CExportZOLT::WriteExportFiles() {
   static const char* const kFileNames[kFiles] = {
       kProductsFile.FileName,     kCustomersFile.FileName, kInvoiceHeadersFile.FileName,
       kInvoiceLinesFile.FileName, kStockFile.FileName,     kInfoFileName};
+  char folder[kExportPathSize];
+  std::snprintf(folder, kExportPathSize, "%.200s\\%.20s_%s", Options.OutputPath, Options.OurSymbol,
+                folderDate);
   char paths[kFiles][kExportPathSize];
   for (int f = 0; f < kFiles; ++f)
-    std::snprintf(paths[f], kExportPathSize, "%.200s\\%.20s_%s\\%s", Options.OutputPath,
-                  Options.OurSymbol, folderDate, kFileNames[f]);
+    std::snprintf(paths[f], kExportPathSize, "%.232s\\%.12s", folder, kFileNames[f]);
 
+  // The folder is this run's from here until its summary is told, so that no other run changes
+  // a file the summary names.
+  char convertedFolder[kExportPathSize];
+  HostConvertText(convertedFolder, folder, kCodePageMazovia, kCodePageWindows1250);
+  ExportFolderClaim claim;
+  switch (ClaimExportFolder(convertedFolder, &claim)) {
+    case ClaimResult::kClaimed: break;
+    case ClaimResult::kBusy: LogRunEnd(kFolderBusy.c_str()); return 1;
+    case ClaimResult::kFailed: LogRunEnd(kFileNotCreated.c_str()); return 1;
+  }
+  const bool written = WriteClaimedFolder(paths, kFileNames, claim);
+  ReleaseExportFolder(&claim);
+  return written ? 0 : 1;
+}
+
+// The six files into the claimed folder, then the summary; false when a file failed, which was
+// told instead.
+bool CExportZOLT::WriteClaimedFolder(const char (*paths)[kExportPathSize],
+                                     const char* const* fileNames, const ExportFolderClaim& claim) {
   struct CollectionFile {
     const ExportFileFormat* format;
     const RecArray* rows;
@@ -83,10 +130,10 @@ int32_t CExportZOLT::WriteExportFiles() {
   char line[kExportLineSize];
   for (int f = 0; f < kInfo; ++f) {
     const CollectionFile& file = collectionFiles[f];
-    if (!WriteWholeFile(paths[f], file.format->HeaderLine, file.rows, file.format->FormLine,
-                        file.format->RowWidth, line)) {
-      LogMessage(kFileNotCreated.c_str());
-      return 1;
+    if (!WriteIntoPlace(paths[f], fileNames[f], claim, file.format->HeaderLine, file.rows,
+                        file.format->FormLine, file.format->RowWidth, line)) {
+      LogRunEnd(kFileNotCreated.c_str());
+      return false;
     }
   }
 
@@ -103,18 +150,18 @@ int32_t CExportZOLT::WriteExportFiles() {
   // A collection of one row in one segment.
   void* infoSegment[1] = {&info};
   const RecArray infoRow = {infoSegment, 1, 1};
-  if (!WriteWholeFile(paths[kInfo], kInfoHeaderLine, &infoRow, FormInfoLineAsRow, sizeof info,
-                      line)) {
-    LogMessage(kFileNotCreated.c_str());
-    return 1;
+  if (!WriteIntoPlace(paths[kInfo], fileNames[kInfo], claim, kInfoHeaderLine, &infoRow,
+                      FormInfoLineAsRow, sizeof info, line)) {
+    LogRunEnd(kFileNotCreated.c_str());
+    return false;
   }
 
   std::snprintf(line, kExportLineSize, kSummaryFormat, paths[kCustomers], Customers.Count,
                 paths[kInvoiceHeaders], InvoiceHeaders.Count, paths[kInvoiceLines],
                 InvoiceLines.Count, paths[kProducts], Products.Count, paths[kStock], Stock.Count,
                 paths[kInfo], 1);
-  LogMessage(line);
-  return 0;
+  LogRunEnd(line);
+  return true;
 }
 
 }  // namespace zolt

@@ -198,13 +198,28 @@ bool TypedDate(const char* option, const char* typed, std::optional<std::string>
 constexpr uint32_t kContextMagic = 0x58544344;  // "DCTX"
 constexpr int32_t kContextValueBase = 0x43540000;
 
+constexpr unsigned char kContextTailByte = 0x5A;
+
+// The context fills the whole storage the contract reserves, its tail with a pattern that must
+// still stand when it is destroyed: storage smaller than the contract says is overrun at once
+// (and found by the sanitizers), a stray write into the tail is found on destruction.
 struct ContextObject {
   const void* const* vtable;
   void* owner;
   int32_t value;
   uint32_t magic;
+  unsigned char tail[kDialogContextSize - 16];
+  ContextObject(const void* const* t, void* o, int32_t v, uint32_t m)
+      : vtable(t), owner(o), value(v), magic(m) {
+    std::memset(tail, kContextTailByte, sizeof tail);
+  }
+  bool TailStands() const {
+    for (unsigned char b : tail)
+      if (b != kContextTailByte) return false;
+    return true;
+  }
 };
-static_assert(sizeof(ContextObject) <= kDialogContextSize, "the context fits the caller's storage");
+static_assert(sizeof(ContextObject) == kDialogContextSize, "the context uses all of its storage");
 
 void ZOLT_THISCALL ContextEntry0(void*) {
   torvel::ServiceFault(20972, "the dialog context's entry 0 is not for plug-ins; use HostDialogContextDestroy");
@@ -296,6 +311,7 @@ extern "C" void ZOLT_CDECL Torvel_HostDialogContextDestroy(void* context) {
   auto* c = static_cast<ContextObject*>(context);
   if (!c || c->magic != kContextMagic || g_dialog.liveContexts.erase(c->value) == 0)
     torvel::ServiceFault(20973, "not a dialog context HostDialogContextCreate built, or one already destroyed");
+  if (!c->TailStands()) torvel::ServiceFault(20973, "the dialog context's storage was overwritten");
   *c = ContextObject{nullptr, nullptr, 0, 0};
 }
 

@@ -35,13 +35,26 @@ struct OpenStream {
   bool reading;
 };
 
-// What the host keeps in the plug-in's file reference storage.
+// What the host keeps in the plug-in's file reference storage. It fills the whole size the
+// contract reserves, its tail with a pattern that must still stand when the reference is used
+// again: storage smaller than the contract says is overrun at once (and found by the sanitizers),
+// a stray write into the tail is found here.
 constexpr uint32_t kFileRefMagic = 0x46524546;  // "FERF"
+constexpr unsigned char kFileRefTailByte = 0xA5;
 struct FileRefObject {
   uint32_t magic;
   OpenStream* stream;  // null when the file was not opened or the stream was handed over
+  unsigned char tail[kFileRefSize - 8];
+  FileRefObject(uint32_t m, OpenStream* s) : magic(m), stream(s) {
+    std::memset(tail, kFileRefTailByte, sizeof tail);
+  }
+  bool TailStands() const {
+    for (unsigned char b : tail)
+      if (b != kFileRefTailByte) return false;
+    return true;
+  }
 };
-static_assert(sizeof(FileRefObject) <= kFileRefSize, "a file reference fits the caller's storage");
+static_assert(sizeof(FileRefObject) == kFileRefSize, "a file reference uses all of its storage");
 
 // One per-file fault setting: which file, and which of its opens, writes or closes.
 struct FileFault {
@@ -149,6 +162,7 @@ FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
   auto* r = reinterpret_cast<FileRefObject*>(ref);
   if (!r || r->magic != kFileRefMagic)
     torvel::ServiceFault(ordinal, "a file reference that FileRefInit did not build");
+  if (!r->TailStands()) torvel::ServiceFault(ordinal, "the file reference's storage was overwritten");
   return r;
 }
 

@@ -44,4 +44,28 @@ int FormatText(char* buffer, const char* format, ...);
 // Creates one folder. "\\" separates folders on every platform. Result 0 on success.
 int MakeDirectory(const char* path);
 
+// The paths below take "\\" as the separator on every platform too.
+
+// Moves a file to another name in the same volume, replacing a file of that name in one step:
+// a reader finds the old file or the new one, never a part. Result 0 on success.
+int MoveFileOver(const char* from, const char* to);
+
+// Removes a file, or a folder that is empty. Result 0 on success.
+int RemoveOneFile(const char* path);
+int RemoveEmptyFolder(const char* path);
+
+// An exclusive lock through a lock file, held by one process at a time and let go by the system
+// when the process ends in any way, so a crashed run never blocks the next one. The lock file is
+// removed when the lock is given back (on Windows also when the process ends).
+struct FileLock {
+  intptr_t handle = -1;
+};
+enum class LockResult {
+  kTaken,          // the lock is ours
+  kHeldElsewhere,  // another process holds it
+  kFailed,         // the lock file could not be made (no such folder, no rights)
+};
+LockResult TakeFileLock(const char* path, FileLock* lock);
+void GiveBackFileLock(const char* path, FileLock* lock);
+
 }  // namespace zolt::platform

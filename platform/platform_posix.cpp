@@ -1,7 +1,10 @@
 // POSIX implementation of the platform layer (the native 32-bit Linux build).
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -86,11 +89,55 @@ int FormatText(char* buffer, const char* format, ...) {
   return n < 0 ? 0 : (n > 1023 ? 1023 : n);
 }
 
-int MakeDirectory(const char* path) {
+namespace {
+
+std::string NativePath(const char* path) {
   std::string native(path);
   for (char& c : native)
     if (c == '\\') c = '/';
-  return mkdir(native.c_str(), 0777) == 0 ? 0 : -1;
+  return native;
+}
+
+}  // namespace
+
+int MakeDirectory(const char* path) {
+  return mkdir(NativePath(path).c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int MoveFileOver(const char* from, const char* to) {
+  return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0 ? 0 : -1;
+}
+
+int RemoveOneFile(const char* path) { return unlink(NativePath(path).c_str()) == 0 ? 0 : -1; }
+
+int RemoveEmptyFolder(const char* path) { return rmdir(NativePath(path).c_str()) == 0 ? 0 : -1; }
+
+// flock on the lock file. The file is removed when the lock is given back, so a process that
+// opened it just before may lock a file that no longer has the name: such a lock is given up
+// and counts as a failure (the caller makes the folder again and retries).
+LockResult TakeFileLock(const char* path, FileLock* lock) {
+  const std::string native = NativePath(path);
+  const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return LockResult::kFailed;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return LockResult::kHeldElsewhere;
+  }
+  struct stat held {}, named {};
+  if (fstat(fd, &held) != 0 || stat(native.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+      held.st_dev != named.st_dev) {
+    close(fd);
+    return LockResult::kFailed;
+  }
+  lock->handle = fd;
+  return LockResult::kTaken;
+}
+
+void GiveBackFileLock(const char* path, FileLock* lock) {
+  if (lock->handle < 0) return;
+  unlink(NativePath(path).c_str());  // while still locked: nobody else can hold this file
+  close(static_cast<int>(lock->handle));
+  lock->handle = -1;
 }
 
 }  // namespace zolt::platform

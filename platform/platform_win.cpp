@@ -58,4 +58,30 @@ int FormatText(char* buffer, const char* format, ...) {
 
 int MakeDirectory(const char* path) { return _mkdir(path); }
 
+int MoveFileOver(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
+}
+
+int RemoveOneFile(const char* path) { return DeleteFileA(path) ? 0 : -1; }
+
+int RemoveEmptyFolder(const char* path) { return RemoveDirectoryA(path) ? 0 : -1; }
+
+// The lock file opened with no sharing at all, deleted by the system when the handle closes:
+// at the end of the run, or when the process ends in any other way.
+LockResult TakeFileLock(const char* path, FileLock* lock) {
+  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_SHARING_VIOLATION ? LockResult::kHeldElsewhere
+                                                     : LockResult::kFailed;
+  lock->handle = reinterpret_cast<intptr_t>(h);
+  return LockResult::kTaken;
+}
+
+void GiveBackFileLock(const char*, FileLock* lock) {
+  if (lock->handle == -1) return;
+  CloseHandle(reinterpret_cast<HANDLE>(lock->handle));
+  lock->handle = -1;
+}
+
 }  // namespace zolt::platform

@@ -40,6 +40,7 @@ void BindAllHostServices() {
 }
 
 void ResetBindingRecord() {
+  HostAccepted = false;
   MissingOrdinalCount = 0;
   std::memset(MissingOrdinals, 0, sizeof MissingOrdinals);
   for (int slot = 0; slot < kImportSlotCount; ++slot) HostImportTable[slot] = kFirstCallBinders[slot];

@@ -61,6 +61,22 @@ const char* const CommandTitle = kTitle.c_str();
 
 const CommandRegistration* CommandRegistrationRecord() { return &kRegistration; }
 
+bool HostAccepted = false;
+
+namespace {
+
+// The checks of 30001 in their order; true when the plug-in can work with this host.
+bool HostFits() {
+  // A host that lacks any service is refused before anything calls through an empty slot; the
+  // diagnostics name what is missing.
+  if (MissingOrdinalCount != 0) return false;
+  if (HostCheckModule(OwnInstance, nullptr, 0) != 0) return false;
+  if (HostInterfaceVersion() != kInterfaceVersion) return false;
+  return CheckRecordSizes() == 0;
+}
+
+}  // namespace
+
 // 30001: initialise (0 = fits this host, -1 = cannot work with it), or, with a null callback,
 // remove the menu command again.
 int32_t ZOLT_CDECL EntryInitialize(HostCallback callback, char* nameBuffer) {
@@ -70,13 +86,8 @@ int32_t ZOLT_CDECL EntryInitialize(HostCallback callback, char* nameBuffer) {
   }
   CurrentHostCallback = callback;
   if (nameBuffer) std::memcpy(nameBuffer, CommandTitle, kNameBufferSize);
-  // A host that lacks any service is refused before anything calls through an empty slot; the
-  // diagnostics name what is missing.
-  if (MissingOrdinalCount != 0) return -1;
-  if (HostCheckModule(OwnInstance, nullptr, 0) != 0) return -1;
-  if (HostInterfaceVersion() != kInterfaceVersion) return -1;
-  if (CheckRecordSizes() != 0) return -1;
-  return 0;
+  HostAccepted = HostFits();
+  return HostAccepted ? 0 : -1;
 }
 
 // 30008: flag 0 registers the command and shows the install notice; any other flag explains
@@ -86,9 +97,13 @@ int32_t ZOLT_CDECL EntryActivate(int32_t flag) {
     RunStartupDiagnostics();
     return 0;
   }
-  if (MissingOrdinalCount != 0) return 0;  // refused by 30001: nothing may be registered
+  // Without a 30001 that accepted the host, its versions and records were never checked (or
+  // failed the checks): nothing may be registered, whatever the host calls next.
+  if (!HostAccepted) return 0;
   HostAddCommand(&kRegistration);
-  ShowInstallNotice();
+  // Nobody answers a box in the host's automatic mode, and a modal one would hold up an
+  // unattended start; "Pytaj" stays as it is, so the first interactive start shows the notice.
+  if (*HostAutoModeFlag() == 0) ShowInstallNotice();
   return 0;
 }
 

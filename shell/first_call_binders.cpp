@@ -32,9 +32,28 @@ extern "C" {
 #define ZOLT_LOCAL_SYMBOL __attribute__((used, visibility("hidden")))
 #endif
 
-// Binds one slot on its first call; returns the address to continue into.
+// The stand-in for a missing service: the same type (so a thiscall method clears the stack as
+// its caller expects), no effect, a zero result.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define ZOLT_NULL_SERVICE(slot, ordinal, name, conv, result, params) \
+  static result conv ZoltNullService_##name params { return static_cast<result>(0); }
+ZOLT_HOST_SERVICES(ZOLT_NULL_SERVICE)
+#undef ZOLT_NULL_SERVICE
+#pragma GCC diagnostic pop
+
+#define ZOLT_NULL_SERVICE_ADDRESS(slot, ordinal, name, conv, result, params) \
+  reinterpret_cast<void*>(&ZoltNullService_##name),
+static void* const kNullServices[zolt::kImportSlotCount] = {
+    ZOLT_HOST_SERVICES(ZOLT_NULL_SERVICE_ADDRESS)};
+#undef ZOLT_NULL_SERVICE_ADDRESS
+
+// Binds one slot on its first call; returns the address to continue into. A host that lacks the
+// service leaves the slot empty (which 30001 refuses); the call then goes on into a stand-in of
+// the service's own type that does nothing and returns zero, never to address 0.
 ZOLT_LOCAL_SYMBOL void* ZOLT_CDECL ZoltBindOnFirstCall(int32_t slot) {
-  return zolt::BindHostService(zolt::kSlotOrdinals[slot], slot);
+  void* bound = zolt::BindHostService(zolt::kSlotOrdinals[slot], slot);
+  return bound ? bound : kNullServices[slot];
 }
 
 // Each binder has its service's own type, so that a call through the slot is a call of exactly
@@ -54,7 +73,9 @@ ZOLT_LOCAL_SYMBOL void* ZOLT_CDECL ZoltBindOnFirstCall(int32_t slot) {
   }
 ZOLT_HOST_SERVICES(ZOLT_FIRST_CALL_BINDER)
 #undef ZOLT_FIRST_CALL_BINDER
+
 #pragma GCC diagnostic pop
+
 
 }  // extern "C"
 

@@ -19,6 +19,10 @@ extern const char* ModuleBaseName;      // points into ModulePath, never null
 extern platform::ModuleHandle HostModule;
 extern HostCallback CurrentHostCallback;
 
+// Set by a 30001 that accepted the host (a callback given and every check passed), cleared by one
+// that refused it: only an accepted host gets the menu command from 30008(0).
+extern bool HostAccepted;
+
 extern uint32_t MissingOrdinalCount;
 extern uint16_t MissingOrdinals[kMissingOrdinalsKept];
 
@@ -42,8 +46,8 @@ void* BindHostService(uintptr_t ordinalOrName, int slot);
 // The load-time pass over all slots, in slot order.
 void BindAllHostServices();
 
-// Forgets what an earlier binding pass recorded and puts every slot back to its first-call
-// binder, as at load (the tests bind more than once per process).
+// Forgets what an earlier binding pass and 30001 recorded and puts every slot back to its
+// first-call binder, as at load (the tests bind more than once per process).
 void ResetBindingRecord();
 
 // The four entry points.

@@ -187,28 +187,21 @@ class ExportChecks:
 
     def test_a_file_that_cannot_be_created_stops_the_export_without_a_summary(self):
         cases = [
-            # fault, files complete (writing order), the failing file left partly written
-            (["--fail-open", "PRODUKTY.TXT"], 0, False),
-            (["--fail-open", "STANY.TXT"], 4, False),
-            (["--fail-write", "FAKT_POZ.TXT:6"], 3, True),
-            (["--fail-close", "ODBIORCY.TXT"], 1, True),
+            # fault, files complete (writing order); the failing file is never left partly
+            # written under its name
+            (["--fail-open", "PRODUKTY.TXT"], 0),
+            (["--fail-open", "STANY.TXT"], 4),
+            (["--fail-write", "FAKT_POZ.TXT:6"], 3),
+            (["--fail-close", "ODBIORCY.TXT"], 1),
         ]
-        for fault, complete, partial in cases:
+        for fault, complete in cases:
             with self.subTest(fault=fault):
                 result, output = self.run_export(extra=fault)
                 golden = {name: read(os.path.join(GOLDEN, name)) for name in WRITING_ORDER}
                 folder = os.path.join(output, FOLDER)
-                for index, name in enumerate(WRITING_ORDER):
-                    path = os.path.join(folder, name)
-                    if index < complete:
-                        self.assertEqual(read(path), golden[name], name)
-                    elif index == complete and partial:
-                        self.assertTrue(golden[name].startswith(read(path)), name)
-                    else:
-                        self.assertFalse(os.path.exists(path), name)
-                if fault[0] == "--fail-write":
-                    # the header and four lines reached the file; the fifth line failed
-                    self.assertEqual(read(os.path.join(folder, "FAKT_POZ.TXT")).count(b"\r\n"), 5)
+                self.assertEqual(sorted(os.listdir(folder)), sorted(WRITING_ORDER[:complete]))
+                for name in WRITING_ORDER[:complete]:
+                    self.assertEqual(read(os.path.join(folder, name)), golden[name], name)
                 self.assertEqual(messages(result)[-1], FILE_NOT_CREATED)
                 self.assertIsNone(summary_rows(result))
                 log = read(os.path.join(result.home, "ExportZOLT.log")).decode("cp1250")

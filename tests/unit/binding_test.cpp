@@ -52,3 +52,45 @@ TEST_F(BindingTest, ACallBeforeTheBindingBindsItsSlotAndGoesOn) {
 
 }  // namespace
 }  // namespace zolt
+
+namespace zolt {
+namespace {
+
+// A call that meets the binder of a service the host lacks goes nowhere near address 0: the slot
+// stays empty (30001 refuses such a host) and the call returns a zero result, for every calling
+// convention and kind of result, with the caller's stack as it was.
+TEST_F(BindingTest, ABinderWhoseServiceIsMissingReturnsZeroWithoutCalling) {
+  StartHost();
+  for (uint16_t ordinal : {52161, 30908, 35802, 52158, 20902, 20903, 21284})
+    torvel::MarkOrdinalMissing(ordinal);
+  ResetBindingRecord();
+
+  char out[8] = "keep";
+  EXPECT_EQ(HostCopyText(out, "abcdef", 3), nullptr);                 // a pointer result
+  EXPECT_STREQ(out, "keep");
+  EXPECT_EQ(HostDateDiff("20240301", "20240228"), 0);                 // an integer result
+  EXPECT_EQ(HostAlertF(1, "t", "%s %d", 2u, 3u, "x", 4), 0);          // variable arguments
+  HostConvertText(out, "zz", 1, 3);                                    // no result
+  EXPECT_STREQ(out, "keep");
+  torvel::DialogObjectHeader object{};
+  EXPECT_EQ(WDialogBaseConstruct(&object), nullptr);                  // thiscall
+  EXPECT_EQ(object.hostWord, 0u);
+  WDialogBaseDestroy(&object);
+  EXPECT_EQ(HostAlloc(16), nullptr);
+
+  for (int slot : {kSlot_HostCopyText, kSlot_HostDateDiff, kSlot_HostAlertF, kSlot_HostConvertText,
+                   kSlot_WDialogBaseConstruct, kSlot_WDialogBaseDestroy, kSlot_HostAlloc})
+    EXPECT_EQ(HostImportTable[slot], nullptr) << kSlotNames[slot];
+  EXPECT_EQ(MissingOrdinalCount, 7u);
+  // The services the host has still bind on their first call.
+  char today[16] = {};
+  HostTodayDate(today);
+  EXPECT_STREQ(today, "20240301");
+
+  torvel::RestoreAllOrdinals();
+  ResetBindingRecord();
+  BindAllHostServices();
+}
+
+}  // namespace
+}  // namespace zolt

@@ -104,6 +104,12 @@ std::string CheckTrial(const ExportOutcome& o, const ExportOutcome& clean) {
     const int noticeAt = EntryIndex(o.logEntries, kIncompleteNotice);
     if (summaryAt >= 0 && noticeAt >= 0 && noticeAt < summaryAt)
       problems << "the incomplete-export notice comes before the summary\n";
+    // Whatever else failed, a summary in the log of a run that lost rows carries the notice.
+    if (o.stats.allocFailures > 0)
+      for (const std::string& entry : o.logEntries)
+        if (entry.find("EXPORT:\n") != std::string::npos &&
+            entry.find(kIncompleteNotice) == std::string::npos)
+          problems << "the log holds a summary without the incomplete-export notice\n";
   } else if (o.commandRan && !Holds(o.messages, kFileNotCreated)) {
     problems << "the run ended without a summary and without saying why\n";
   }
@@ -160,7 +166,7 @@ TEST_F(FaultLoopTest, CleanRunExportsTheWholeSample) {
   EXPECT_GT(clean.stats.fileOps, 0);
 }
 
-// The notice in full, as the log keeps it: the last entry of the run, after the summary, in
+// The notice in full, as the log keeps it: at the end of the run's last entry, the summary, in
 // interactive runs (shown too) and in the host's automatic mode alike.
 TEST_F(FaultLoopTest, DroppedRowsAreToldAfterTheSummary) {
   const std::string notice =
@@ -180,7 +186,8 @@ TEST_F(FaultLoopTest, DroppedRowsAreToldAfterTheSummary) {
     const std::string suffix = autoMode ? "" : " (z menu)";
     ASSERT_GE(last.size(), notice.size() + suffix.size());
     EXPECT_EQ(last.substr(last.size() - notice.size() - suffix.size()), notice + suffix);
-    EXPECT_LT(EntryIndex(o.logEntries, "EXPORT:\n"), static_cast<int>(o.logEntries.size()) - 1);
+    EXPECT_EQ(EntryIndex(o.logEntries, "EXPORT:\n"), static_cast<int>(o.logEntries.size()) - 1)
+        << "the summary and the notice are one message";
     EXPECT_EQ(Holds(o.messages, notice), autoMode == 0);
     EXPECT_EQ(CheckTrial(o, clean), "");
   }
@@ -213,6 +220,23 @@ TEST_F(FaultLoopTest, EveryFileOperationFailureIsSurvived) {
   };
   EXPECT_EQ(Loop("file operation, n-th fails once", points, once, false, options), points);
   EXPECT_EQ(Loop("file operation, every one from the n-th", points, from, false, options), points);
+}
+
+// An allocation fault and a file operation fault in one run, every pair of them: the file fault
+// may be the very append of the summary, so the summary and the incomplete-export notice reach
+// the log together or not at all.
+TEST_F(FaultLoopTest, EveryPairOfAnAllocationAndAFileOperationFailureIsSurvived) {
+  const std::string options = clean.optionsFile;
+  const ExportOutcome second = runner->Run(nullptr, "", options);
+  const int allocations = second.stats.allocCalls, fileOps = second.stats.fileOps;
+  ASSERT_GT(allocations, 0);
+  ASSERT_GT(fileOps, 0);
+  auto pair = [&](TorvelSetup& s, int n) {
+    s.failAllocAt = 1 + (n - 1) / fileOps;
+    s.failFileOpAt = 1 + (n - 1) % fileOps;
+  };
+  const int points = allocations * fileOps;
+  EXPECT_EQ(Loop("allocation and file operation, each pair", points, pair, false, options), points);
 }
 
 TEST_F(FaultLoopTest, EachMissingServiceIsRefusedAndTold) {

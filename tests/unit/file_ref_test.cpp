@@ -1,6 +1,8 @@
 // The plug-in's way of opening a file: OpenFileRef and the open / release / destroy pattern.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -81,6 +83,28 @@ TEST_F(FileRefTest, AFileThatCannotBeOpenedIsANullStreamAndNothingStaysOpen) {
   EXPECT_EQ(OpenHostStream("MISSING.DAT", "rb"), nullptr);
   EXPECT_EQ(OpenHostStream("LOCKED.DAT", "rb"), nullptr);
   EXPECT_EQ(OpenHostStream("NO\\SUCH\\FOLDER.TXT", "wt"), nullptr);
+  EXPECT_EQ(Stats().openStreams, 0);
+}
+
+// The host's reference uses every byte the contract reserves for it, so storage smaller than that
+// is overrun (the sanitizer build runs every export through it); and the host notices a stray
+// write into its part.
+TEST_F(FileRefTest, TheHostsReferenceUsesTheWholeReservedStorage) {
+  StartHost();
+  alignas(kHostObjectAlignment) unsigned char storage[kFileRefSize + 16];
+  std::memset(storage, 0xCC, sizeof storage);
+  auto* ref = OpenFileRef(reinterpret_cast<HostFileRef*>(storage), "OUT.TXT", "wt");
+  EXPECT_NE(storage[kFileRefSize - 1], 0xCC) << "the host's object reaches the end";
+  for (std::size_t i = kFileRefSize; i < sizeof storage; ++i)
+    ASSERT_EQ(storage[i], 0xCC) << "and not beyond it, at " << i;
+  HostFileClose(FileRefRelease(ref));
+  FileRefDestroy(ref);
+
+  ref = OpenFileRef(reinterpret_cast<HostFileRef*>(storage), "OUT.TXT", "wt");
+  storage[kFileRefSize - 1] ^= 0xFF;
+  EXPECT_DEATH(FileRefRelease(ref), "storage was overwritten");
+  storage[kFileRefSize - 1] ^= 0xFF;
+  FileRefDestroy(ref);
   EXPECT_EQ(Stats().openStreams, 0);
 }
 

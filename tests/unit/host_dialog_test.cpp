@@ -69,6 +69,22 @@ class HostDialogTest : public testing::HostTest {
   ExportOptions options{};
 };
 
+// The host's context uses every byte the contract reserves for it, so storage smaller than that
+// is overrun (the sanitizer build runs every dialog through it); a stray write into its part is
+// found when it is destroyed.
+TEST_F(HostDialogTest, ContextUsesTheWholeReservedStorage) {
+  StartHost();
+  std::memset(context, 0xCC, sizeof context);
+  NewContext();
+  EXPECT_NE(context[kDialogContextSize - 1], 0xCC) << "the host's object reaches the end";
+  Torvel_HostDialogContextDestroy(context);
+  NewContext();
+  context[kDialogContextSize - 1] ^= 0xFF;
+  EXPECT_DEATH(Torvel_HostDialogContextDestroy(context), "storage was overwritten");
+  context[kDialogContextSize - 1] ^= 0xFF;
+  Torvel_HostDialogContextDestroy(context);
+}
+
 TEST_F(HostDialogTest, ContextYieldsItsValueAndIsDestroyedOnce) {
   StartHost();
   int32_t first = NewContext();

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -161,6 +162,9 @@ ExportOutcome SampleExport::Run(const std::function<void(TorvelSetup&)>& adjust,
     if (FileExists(path)) outcome.files[file] = ReadFile(path);
   }
   outcome.optionsFile = ReadFile(home + "/ExportZOLT.dat");
+  for (const auto& entry : fs::recursive_directory_iterator(home))
+    outcome.homeEntries.push_back(fs::relative(entry.path(), home).generic_string());
+  std::sort(outcome.homeEntries.begin(), outcome.homeEntries.end());
   if (!getenv("ZOLT_KEEP_TEMP")) fs::remove_all(home);
   return outcome;
 }

@@ -36,6 +36,7 @@ struct ExportOutcome {
   std::vector<std::string> messages;    // message boxes and alerts the user saw, in UTF-8
   std::map<std::string, std::string> files;  // export file name -> bytes, for those that exist
   std::string optionsFile;                   // ExportZOLT.dat after the run (empty: none)
+  std::vector<std::string> homeEntries;      // every file and folder in the home, relative, sorted
 };
 
 // The summary in a told text ("EXPORT:" and six rows), or nothing when the text is none.

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ class EntryPointTest : public testing::HostTest {
     ReplaceService(kSlot_HostInterfaceVersion, &FakeInterfaceVersion);
     ReplaceService(kSlot_HostOpenTable, &FakeOpenTable);
   }
+  // As the host starts the plug-in: 30001 with a callback, which accepts the host.
+  void StartAccepted() {
+    StartWithFakes();
+    ASSERT_EQ(EntryInitialize(&SomeCallback, nullptr), 0);
+  }
   bool CommandRegistered() { return TorvelRegisteredCommand(kCommandNumber) != nullptr; }
 };
 
@@ -131,7 +137,7 @@ TEST_F(EntryPointTest, NullCallbackRemovesTheCommandAndChecksNothing) {
     g_host.version = refusedBefore ? 111 : 112;
     ASSERT_EQ(EntryInitialize(&SomeCallback, nullptr), refusedBefore ? -1 : 0);
     ASSERT_EQ(EntryActivate(0), 0);
-    ASSERT_TRUE(CommandRegistered());
+    ASSERT_EQ(CommandRegistered(), !refusedBefore);
     g_host = HostAnswers{};
 
     char name[32];
@@ -154,10 +160,57 @@ TEST_F(EntryPointTest, CallbackFromTheHostReplacesTheStoredOne) {
 // ---- 30008, the registration record -----------------------------------------------------------
 
 TEST_F(EntryPointTest, ActivateRegistersCommand31020WithItsHandler) {
-  StartWithFakes();
+  StartAccepted();
   EXPECT_EQ(EntryActivate(0), 0);
   EXPECT_EQ(reinterpret_cast<void*>(TorvelRegisteredCommand(31020)),
             reinterpret_cast<void*>(&OnExportCommand));
+}
+
+// 30008(0) registers the command only after a 30001 of this load that accepted the host; a host
+// that failed a check, or a load whose 30001 came with a null callback (which removes the command
+// and checks nothing), gets no command, whatever 30008 it calls.
+TEST_F(EntryPointTest, OnlyAnAcceptedHostGetsTheCommand) {
+  struct Case {
+    const char* name;
+    std::vector<int> initialisations;  // 30001 calls before 30008(0): 1 a fitting host, 0 a
+                                       // version-113 one, -1 a null callback
+    bool registered;
+  } cases[] = {
+      {"no 30001", {}, false},
+      {"null callback only", {-1}, false},
+      {"refused", {0}, false},
+      {"refused, then null callback", {0, -1}, false},
+      {"accepted", {1}, true},
+      {"accepted, then null callback", {1, -1}, true},
+      {"accepted, then refused", {1, 0}, false},
+      {"refused, then accepted", {0, 1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(home + "/TORVEL.INI");  // the notice not yet shown
+    StartWithFakes();
+    for (int init : c.initialisations) {
+      g_host.version = init == 0 ? 113 : kInterfaceVersion;
+      EntryInitialize(init < 0 ? nullptr : &SomeCallback, nullptr);
+    }
+    ASSERT_EQ(EntryActivate(0), 0);
+    EXPECT_EQ(CommandRegistered(), c.registered);
+    EXPECT_EQ(Stats().messages, c.registered ? 1 : 0) << "the install notice with the command";
+  }
+}
+
+// Each check 30001 runs refuses the command on its own.
+TEST_F(EntryPointTest, EveryFailedCheckKeepsTheCommandAway) {
+  for (int failing = 0; failing < 3; ++failing) {
+    SCOPED_TRACE(failing);
+    StartWithFakes();
+    g_host.accepts = failing == 0 ? 1 : 0;
+    g_host.version = failing == 1 ? 111 : kInterfaceVersion;
+    g_host.sizesFit = failing != 2;
+    ASSERT_EQ(EntryInitialize(&SomeCallback, nullptr), -1);
+    ASSERT_EQ(EntryActivate(0), 0);
+    EXPECT_FALSE(CommandRegistered());
+  }
 }
 
 TEST_F(EntryPointTest, RegistrationRecordHasTheHostsLayout) {
@@ -217,7 +270,7 @@ TEST_F(EntryPointTest, InstallNoticeFollowsThePytajSetting) {
     setup.home = home.c_str();
     const std::string ini = home + "/TORVEL.INI";
     if (c.storedFile) testing::WriteFile(ini, c.storedFile);
-    StartWithFakes();
+    StartAccepted();
     if (c.noticeKeepsValue) ReplaceService(kSlot_HostNoticeBox, &NoticeThatKeepsTheValue);
 
     const int before = Stats().messages;
@@ -241,7 +294,7 @@ TEST_F(EntryPointTest, InstallNoticeFollowsThePytajSetting) {
 TEST_F(EntryPointTest, InstallNoticeShowsOnceOverTwoActivations) {
   const std::string transcript = home + "/transcript.jsonl";
   setup.transcript = transcript.c_str();
-  StartWithFakes();
+  StartAccepted();
   ASSERT_EQ(EntryActivate(0), 0);
   ASSERT_EQ(EntryActivate(0), 0);
   TorvelFinish();
@@ -255,6 +308,32 @@ TEST_F(EntryPointTest, InstallNoticeShowsOnceOverTwoActivations) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0]["number"], 1668);
   EXPECT_EQ(notices[0]["text"], "Zainstalowano wtyczkę do programu:\nExport danych ZOLT");
+}
+
+// In the host's automatic mode nobody can answer a box: the command is registered without the
+// notice and "Pytaj" is left alone, so the first interactive start shows it.
+TEST_F(EntryPointTest, AutomaticModeShowsNoNoticeAndLeavesItForTheFirstInteractiveStart) {
+  const std::string ini = home + "/TORVEL.INI";
+  for (const char* stored : {static_cast<const char*>(nullptr), "[ExportZOLT]\nPytaj=0\n"}) {
+    SCOPED_TRACE(stored ? stored : "no settings file");
+    std::filesystem::remove(ini);
+    if (stored) testing::WriteFile(ini, stored);
+    setup.autoMode = 1;
+    StartAccepted();
+    ASSERT_EQ(EntryActivate(0), 0);
+    EXPECT_TRUE(CommandRegistered());
+    EXPECT_EQ(Stats().messages, 0);
+    EXPECT_EQ(testing::FileExists(ini), stored != nullptr);
+    if (stored) {
+      EXPECT_EQ(testing::ReadFile(ini), stored);
+    }
+
+    setup.autoMode = 0;
+    StartAccepted();
+    ASSERT_EQ(EntryActivate(0), 0);
+    EXPECT_EQ(Stats().messages, 1);
+    EXPECT_NE(testing::ReadFile(ini).find("Pytaj=1\n"), std::string::npos);
+  }
 }
 
 // ---- 30009, 30010 -------------------------------------------------------------------------------

@@ -76,6 +76,22 @@ TEST_F(SortTest, RowsSortByIdentifierTextAndOnlyEqualNumbersAreDuplicates) {
   EXPECT_EQ(ProductIds(), expected);
 }
 
+// Of equal identifiers the last row in scan order stays, however many there are and however they
+// are mixed with others, and likewise for stock rows of one product.
+TEST_F(SortTest, TheLastRowOfEachIdentifierInScanOrderStays) {
+  for (int i = 0; i < 700; ++i) {
+    AddCustomer(1000 - i % 7, ("name " + std::to_string(i)).c_str());
+    AddProduct(1, static_cast<int16_t>(50 - i % 3), std::to_string(i).c_str());
+  }
+  ASSERT_EQ(exporter->SortAndDeduplicate(), 0);
+  EXPECT_EQ(CustomerIds(), (Strings{"000994", "000995", "000996", "000997", "000998", "000999",
+                                    "001000"}));
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Customers, CustomerRow, Name),
+            (Strings{"name 699", "name 698", "name 697", "name 696", "name 695", "name 694",
+                     "name 693"}));
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, Unit), (Strings{"698", "697", "699"}));
+}
+
 TEST_F(SortTest, CustomerZeroSortsFirstAndIsKeptWithEveryoneAfterIt) {
   AddCustomer(215);
   AddCustomer(0);

@@ -2,11 +2,15 @@
 // cannot be created or written leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "collect/rows.h"
 #include "export/export_object.h"
+#include "files/export_folder.h"
 #include "shell/host_calls.h"
 #include "tests/unit/harness.h"
 
@@ -55,6 +59,15 @@ class WriterTest : public testing::HostTest {
   }
 
   std::string Log() const { return ReadFile(home + "/ExportZOLT.log"); }
+
+  // Every file and folder in a folder, by name, sorted.
+  static std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   std::string dataFile, outputPath, folder;
   CExportZOLT* exporter = nullptr;
@@ -150,21 +163,21 @@ TEST_F(WriterTest, FilesOfAnotherDayGoToANewFolder) {
 }
 
 // A file that cannot be opened, written whole or closed ends the writing with the one message and
-// no summary; files before it stay complete, files after it are not written.
+// no summary; files before it stay complete, the failing one is not left partly written under its
+// name, files after it are not written, and the work folder is gone.
 TEST_F(WriterTest, AFileThatCannotBeCreatedStopsTheExportWithoutASummary) {
   struct Case {
     const char* failOpen;
     const char* failWrite;
     const char* failClose;
     int completeFiles;  // of the writing order PRODUKTY, ODBIORCY, FAKT_NAG, FAKT_POZ, STANY, INFO
-    bool failingFileExists;
   } cases[] = {
-      {"PRODUKTY.TXT", nullptr, nullptr, 0, false},
-      {"STANY.TXT", nullptr, nullptr, 4, false},
-      {"INFO.TXT", nullptr, nullptr, 5, false},
-      {nullptr, "FAKT_POZ.TXT:3", nullptr, 3, true},
-      {nullptr, "ODBIORCY.TXT:1", nullptr, 1, true},
-      {nullptr, nullptr, "FAKT_NAG.TXT", 2, true},
+      {"PRODUKTY.TXT", nullptr, nullptr, 0},
+      {"STANY.TXT", nullptr, nullptr, 4},
+      {"INFO.TXT", nullptr, nullptr, 5},
+      {nullptr, "FAKT_POZ.TXT:3", nullptr, 3},
+      {nullptr, "ODBIORCY.TXT:1", nullptr, 1},
+      {nullptr, nullptr, "FAKT_NAG.TXT", 2},
   };
   const char* const order[] = {"PRODUKTY.TXT", "ODBIORCY.TXT", "FAKT_NAG.TXT",
                                "FAKT_POZ.TXT", "STANY.TXT",    "INFO.TXT"};
@@ -185,11 +198,9 @@ TEST_F(WriterTest, AFileThatCannotBeCreatedStopsTheExportWithoutASummary) {
       std::strcpy(l->ProductId, "001000023");
     }
     EXPECT_EQ(exporter->WriteExportFiles(), 1);
-    for (int f = 0; f < 6; ++f) {
-      const std::string path = folder + order[f];
-      const bool expected = f < c.completeFiles || (f == c.completeFiles && c.failingFileExists);
-      EXPECT_EQ(FileExists(path), expected) << order[f];
-    }
+    std::vector<std::string> expected(order, order + c.completeFiles);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder), expected);
     if (c.completeFiles > 3) {  // FAKT_POZ.TXT was written whole before the failure
       EXPECT_EQ(ReadFile(folder + "FAKT_POZ.TXT").size(),
                 std::string("NrPozycji;NumerFaktury;IdProduktu;Ilosc;WartoscNettoPoUpuscie;"
@@ -202,6 +213,48 @@ TEST_F(WriterTest, AFileThatCannotBeCreatedStopsTheExportWithoutASummary) {
     EXPECT_EQ(log.find("EXPORT:"), std::string::npos) << log;
     EXPECT_EQ(Stats().openStreams, 0);
   }
+}
+
+// While one run holds the export folder, a second one into the same folder writes nothing and
+// says why; once the first has given it back, the next run exports as usual and leaves only the
+// six files.
+TEST_F(WriterTest, ARunIntoAFolderAnotherRunHoldsWritesNothing) {
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  ASSERT_EQ(exporter->WriteExportFiles(), 0);
+  const std::string before = ReadFile(folder + "INFO.TXT");
+  const std::string folderPath = outputPath + "/HURTEX_11-03-2024";
+
+  ExportFolderClaim held;
+  ASSERT_EQ(ClaimExportFolder(folderPath.c_str(), &held), ClaimResult::kClaimed);
+  ExportFolderClaim second;
+  EXPECT_EQ(ClaimExportFolder(folderPath.c_str(), &second), ClaimResult::kBusy);
+  std::strcpy(exporter->Options.DateFrom, "20240201");
+  EXPECT_EQ(exporter->WriteExportFiles(), 1);
+  EXPECT_EQ(ReadFile(folder + "INFO.TXT"), before);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Inny eksport zapisuje w\xb3""a\x9c""nie pliki w tym samym folderze!"),
+            std::string::npos) << log;
+  EXPECT_EQ(log.find("EXPORT:"), log.rfind("EXPORT:")) << "one summary, the first run's";
+
+  ReleaseExportFolder(&held);
+  EXPECT_FALSE(FileExists(folderPath + "/ZOLT.tmp"));
+  EXPECT_EQ(exporter->WriteExportFiles(), 0);
+  EXPECT_NE(ReadFile(folder + "INFO.TXT"), before);
+  std::vector<std::string> six(std::begin(kAllFiles), std::end(kAllFiles));
+  std::sort(six.begin(), six.end());
+  EXPECT_EQ(FolderEntries(folderPath), six);
+}
+
+// A folder that cannot be made is reported as a file that cannot be created.
+TEST_F(WriterTest, AnExportFolderThatCannotBeMadeIsAFileThatCannotBeCreated) {
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  WriteFile(home + "/plik", "x");  // a file where the output folder should be
+  std::strcpy(exporter->Options.OutputPath, (home + "/plik").c_str());
+  EXPECT_EQ(exporter->WriteExportFiles(), 1);
+  EXPECT_NE(Log().find("B\xb3\xb9""d utworzenia pliku w \x9c""cie\xbf""ce."), std::string::npos);
+  EXPECT_EQ(Log().find("EXPORT:"), std::string::npos);
 }
 
 }  // namespace

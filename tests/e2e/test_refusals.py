@@ -1,0 +1,93 @@
+"""What the plug-in refuses, through zolt-host in every build: an export folder that the options
+do not name (it would land in the root of the drive), a host that failed the start-up checks, and
+a modal notice while the host runs unattended."""
+
+import os
+import unittest
+
+import zolt
+
+NO_PATH = ("Nie podano ścieżki eksportu!\n"
+           "Eksport nie został wykonany: wpisz ścieżkę w opcjach eksportu.")
+NOTICE_TEXT = "Zainstalowano wtyczkę do programu:\nExport danych ZOLT"
+# A day no other test exports on, so that a folder it finds can only be this test's.
+TODAY = "2031-07-19"
+ROOT_FOLDERS = ["/_19-07-2031", "/HURTEX_19-07-2031"]
+
+
+def log(home):
+    path = os.path.join(home, "ExportZOLT.log")
+    if not os.path.exists(path):
+        return ""
+    with open(path, "rb") as f:
+        return f.read().decode("cp1250")
+
+
+class Refusals:
+    def tearDown(self):
+        for folder in ROOT_FOLDERS:
+            if os.path.isdir(folder):
+                for name in os.listdir(folder):
+                    os.remove(os.path.join(folder, name))
+                os.rmdir(folder)
+
+    def test_automatic_run_in_a_fresh_home_exports_nothing_and_says_why(self):
+        home = zolt.temp_folder()
+        r = self.build.run("--auto", home=home, today=TODAY)
+        self.assertEqual(r.code, 0, r)
+        self.assertIn("command 31020, run 1: 0", r.stderr)
+        for folder in ROOT_FOLDERS:
+            self.assertFalse(os.path.exists(folder), folder)
+        self.assertEqual(os.listdir(home), ["ExportZOLT.log"])
+        entries = log(home).split("\r\n")[:-1]
+        self.assertEqual(len(entries), 1, entries)
+        self.assertTrue(entries[0].endswith(" " + NO_PATH), entries)
+        self.assertNotIn("EXPORT:", log(home))
+        self.assertEqual(r.events("message"), [])
+
+    def test_interactive_run_with_an_empty_path_exports_nothing_and_says_why(self):
+        home = zolt.temp_folder()
+        r = self.build.run("--symbol", "HURTEX", "--path", "", home=home, today=TODAY)
+        self.assertEqual(r.code, 0, r)
+        for folder in ROOT_FOLDERS:
+            self.assertFalse(os.path.exists(folder), folder)
+        self.assertEqual([m["text"] for m in r.events("message")], [NO_PATH])
+        self.assertTrue(log(home).endswith(NO_PATH + " (z menu)\r\n"), log(home))
+        self.assertEqual(sorted(os.listdir(home)), ["ExportZOLT.dat", "ExportZOLT.log", "TORVEL.INI"])
+
+    # Without procedure 30006 the host's callback is null, so 30001 removes the command and
+    # checks nothing; the interface version and the customer records were never checked.
+    def test_a_host_that_was_never_checked_gets_no_command(self):
+        home = zolt.temp_folder()
+        data = {"host": {"missing_ordinals": [30006], "interface_version": 113,
+                         "record_sizes": {"35": 1500}}}
+        r = self.build.run("--path", "out", "--symbol", "HURTEX", home=home, data=data)
+        self.assertEqual(r.code, 1, r)
+        self.assertIn("registered no command", r.stderr)
+        kinds = r.kinds()
+        self.assertNotIn("menu-add", kinds)
+        self.assertNotIn("dialog", kinds)
+        self.assertNotIn("notice", kinds)
+        self.assertFalse(os.path.exists(os.path.join(home, "out")))
+        self.assertEqual(log(home), "")
+
+    def test_automatic_start_shows_no_notice_and_a_later_interactive_one_does(self):
+        home = zolt.temp_folder()
+        unattended = self.build.run("--auto", home=home, today=TODAY)
+        self.assertEqual(unattended.code, 0, unattended)
+        self.assertEqual(len(unattended.events("menu-add")), 1)
+        self.assertEqual(unattended.events("notice"), [])
+        self.assertFalse(os.path.exists(os.path.join(home, "TORVEL.INI")))
+
+        interactive = self.build.run("--path", "out", "--symbol", "HURTEX", home=home)
+        self.assertEqual(interactive.code, 0, interactive)
+        self.assertEqual(interactive.events("notice"),
+                         [{"kind": "notice", "number": 1668, "text": NOTICE_TEXT}])
+        with open(os.path.join(home, "TORVEL.INI"), encoding="ascii") as f:
+            self.assertEqual(f.read(), "[ExportZOLT]\nPytaj=1\n")
+
+
+zolt.for_each_build(Refusals, globals())
+
+if __name__ == "__main__":
+    unittest.main()
