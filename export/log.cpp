@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "contract/code_pages.h"
+#include "contract/service_arguments.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
@@ -26,7 +27,7 @@ constexpr auto kExportIncomplete = mazovia::Encode(
 
 void CExportZOLT::LogMessage(const char* message) {
   const bool interactive = Interactive == 1;
-  if (interactive) HostMessageBox(kNoticeTitle.c_str(), message, 1);
+  if (interactive) HostMessageBox(kNoticeTitle.c_str(), message, kMessageBoxOk);
 
   // Taken only now, so an interactive line tells when the notice was done with.
   char time[kStampSize] = {};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "contract/dialog_events.h"
+#include "contract/service_arguments.h"
 #include "export/dialog_template.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
@@ -62,7 +63,7 @@ int32_t CExportZOLT::OnDialogEvent(int16_t item, int16_t eventCode) {
                      item == kWarehouseItem ? 1 : 0, 0, 0, 0, 0);
   HostPickGroups(Options.GroupSelection, kGroupItem, item == kGroupItem ? 1 : 0);
   HostPickCategories(kCategoryItem, kCategoryItem, eventCode, item);
-  HostService52034(0, 0x8000, 1);
+  HostRedrawDialog(0, kRunModeFlag, 1);
   return -2;
 }
 

@@ -7,6 +7,7 @@
 #include "export/export_object.h"
 #include "files/export_formats.h"
 #include "files/export_folder.h"
+#include "contract/service_arguments.h"
 #include "contract/code_pages.h"
 #include "platform/platform.h"
 #include "shell/host_calls.h"
@@ -139,7 +140,7 @@ bool CExportZOLT::WriteClaimedFolder(const char (*paths)[kExportPathSize],
 
   InfoRecord info;
   std::memset(&info, 0, sizeof info);
-  HostReadRecord(-1, reinterpret_cast<HostTable*>(CompanyTable));
+  HostReadRecord(kKeyedRecord, reinterpret_cast<HostTable*>(CompanyTable));
   const auto* company = reinterpret_cast<const struct CompanyRecord*>(CompanyRecord);
   CompanyNipForInfo(info.Nip, company->Nip, sizeof company->Nip);
   static_assert(sizeof info.DateFrom == kDateFieldSize, "");

@@ -531,7 +531,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostPickCategories(int32_t item, int32_t, i
 }
 
 // Redraws the dialog after a picker changed something; the reference host only counts it.
-extern "C" void ZOLT_CDECL Torvel_HostService52034(int32_t, uint32_t, int32_t) {
+extern "C" void ZOLT_CDECL Torvel_HostRedrawDialog(int32_t, uint32_t, int32_t) {
   ++g_dialog.refreshes;
 }
 

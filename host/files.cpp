@@ -20,6 +20,8 @@
 #include <set>
 #include <string>
 
+#include "contract/service_arguments.h"
+#include "host/platform/host_os.h"
 #include "host/services.h"
 #include "host/state.h"
 
@@ -136,16 +138,6 @@ bool ParseFault(const char* option, const char* text, bool needsCount, FileFault
   return true;
 }
 
-bool IsAbsolute(const std::string& path) {
-#if defined(_WIN32)
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
-    return true;
-  return !path.empty() && (path[0] == '\\' || path[0] == '/');
-#else
-  return !path.empty() && path[0] == '/';
-#endif
-}
-
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
@@ -230,11 +222,8 @@ const std::string& HomeFolder() { return g_files.home; }
 
 std::string ResolveHostPath(const char* name) {
   std::string path(name ? name : "");
-#if !defined(_WIN32)
-  for (char& c : path)
-    if (c == '\\') c = '/';
-#endif
-  if (IsAbsolute(path)) return path;
+  torvel::os::UseNativeSeparators(&path);
+  if (torvel::os::IsAbsolutePath(path)) return path;
   std::string home = g_files.home;
   if (!home.empty() && home.back() != '/' && home.back() != '\\') home += '/';
   return home + path;
@@ -253,7 +242,8 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
                                                 int32_t c, int32_t d) {
   if (!ref) torvel::ServiceFault(52534, "no file reference given");
   if (!name || !mode) torvel::ServiceFault(52534, "no file name or mode given");
-  if (share != 64 || flags != 0 || templateHandle != -1 || a != 0 || b != 0 || c != 0 || d != 0)
+  if (share != zolt::kFileOpenShare || flags != zolt::kFileOpenFlags ||
+      templateHandle != zolt::kFileOpenNoTemplate || a != 0 || b != 0 || c != 0 || d != 0)
     torvel::ServiceFault(52534, "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
 
   std::string m(mode);

@@ -14,14 +14,10 @@
 #include <fstream>
 #include <string>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "host/control.h"
 #include "host/zolt_host/command_timer.h"
 #include "host/zolt_host/options.h"
+#include "host/platform/program_os.h"
 #include "host/zolt_host/probe.h"
 #include "platform/platform.h"
 #include "contract/host_services.h"
@@ -217,11 +213,7 @@ int RunHost(const zolt_host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // What TORVEL prints is UTF-8 already; text mode would add a carriage return to each line.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  zolt_host::UseBinaryStandardStreams();
   zolt_host::Options options;
   int exitCode = 0;
   if (zolt_host::ParseCommandLine(zolt_host::Utf8Arguments(argc, argv), &options, &exitCode) ==

@@ -288,8 +288,8 @@ TEST_F(HostDialogTest, CategoryChoiceComesFromTheDataSetAndTheF4Picker) {
 
 TEST_F(HostDialogTest, RefreshesAreCounted) {
   StartHost();
-  Torvel_HostService52034(0, 0x8000, 1);
-  Torvel_HostService52034(0, 0x8000, 1);
+  Torvel_HostRedrawDialog(0, 0x8000, 1);
+  Torvel_HostRedrawDialog(0, 0x8000, 1);
   EXPECT_EQ(torvel::DialogRefreshCount(), 2);
 }
 

@@ -1,25 +1,5 @@
 #include "host/terminal.h"
 
-#if defined(_WIN32)
-
-namespace torvel::terminal {
-
-bool Configure(const TorvelSetup& setup, std::string* error) {
-  if (!setup.interactive) return true;
-  *error = "--interactive: the Windows build has no terminal front end; use the native build";
-  return false;
-}
-bool Interactive() { return false; }
-void Finish() {}
-Key ShowAndRead(const screen::Grid&, int, int, const std::string&) { return {}; }
-void EndDialog() {}
-bool Pick(const std::string&, std::vector<PickEntry>*) { return false; }
-void ShowEvent(const char*, const std::vector<EventField>&) {}
-
-}  // namespace torvel::terminal
-
-#else
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -299,5 +279,3 @@ void ShowEvent(const char* kind, const std::vector<EventField>& fields) {
 }
 
 }  // namespace torvel::terminal
-
-#endif
