@@ -29,7 +29,7 @@ struct TorvelSetup {
   int32_t failAllocPersist;       // with failAllocAt: every call from the n-th on fails
   const char* failOpen;           // "NAME" or "NAME:N": the N-th open of that file fails
   const char* failWrite;          // "NAME:N": the N-th write to that file fails
-  const char* failClose;          // "NAME": closing that file fails
+  const char* failClose;          // "NAME" or "NAME:N": the N-th close of that file fails
   int32_t failFileOpAt;           // the n-th file operation (open, write, close, append) fails
   int32_t failFileOpPersist;      // with failFileOpAt: every file operation from the n-th on fails
   int32_t interactive;            // --interactive: a person answers dialogs and boxes at the terminal
@@ -54,6 +54,21 @@ struct TorvelStats {
   int32_t messages;         // notices, message boxes and alerts shown
 };
 TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats);
+
+// How the command's last run went, counted since the previous call (or TorvelConfigure).
+struct TorvelRunReport {
+  int32_t summaries;          // export summaries the plug-in sent
+  int32_t incompleteNotices;  // incomplete-export notices it sent
+  int32_t cancelledDialogs;   // dialogs the user left with Esc
+  int32_t failedAppends;      // log lines the host could not store
+};
+// Gives the counts and starts counting anew.
+TORVEL_CONTROL void TorvelTakeRunReport(TorvelRunReport* report);
+
+// The oldest line for the host program's standard error not yet taken, UTF-8 without a line end:
+// each message of the plug-in other than the export summary, quoted, and what the host noticed.
+// Copies it into buffer (cut to size) and returns 1; 0 when there is none.
+TORVEL_CONTROL int32_t TorvelTakeNote(char* buffer, int32_t size);
 
 // The contract probe (zolt-host --probe): the dialog service hands each dialog run's object to
 // inspect once, before the run's first event, and calls every event through event instead of

@@ -123,11 +123,12 @@ TORVEL_CONTROL int32_t TorvelConfigure(const TorvelSetup* setup, char* error, in
 
   g_core = CoreState{};
   torvel::ConfigureUserOutput(s);
+  torvel::ConfigureRunReport();
   torvel::ConfigureProgress(s);
   torvel::ConfigureMemory(s);
   if (!torvel::ConfigureFiles(s, &message)) return Fail(error, errorSize, message);
   if (!torvel::ConfigureClock(s, &message)) return Fail(error, errorSize, message);
-  torvel::ConfigureSettings(s);
+  torvel::ConfigureSettings();
   if (!torvel::ConfigureDialog(s, &message)) return Fail(error, errorSize, message);
 
   std::vector<int32_t> excluded;

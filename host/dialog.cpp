@@ -350,13 +350,31 @@ torvel::DialogView ViewOf(const ParsedTemplate& t, const std::vector<torvel::Dia
   return view;
 }
 
+// Every choice the dialog holds as it closes, so that an export of nothing explains itself: the
+// inputs, the selections the pickers were last handed, and the excluded categories.
 void RecordDialog(const ParsedTemplate& t, int32_t templateId,
                   const std::vector<torvel::DialogInput>& inputs) {
   std::vector<torvel::EventField> fields{torvel::NumberField("template", templateId),
                                          torvel::TextField("title", t.title)};
   for (std::size_t n = 0; n < inputs.size(); ++n)
     fields.push_back(torvel::TextField(n < 4 ? kInputNames[n] : "input", InputText(inputs[n])));
+  const std::pair<const char*, const DialogState::Shown*> selections[] = {
+      {"warehouses", &g_dialog.shownWarehouses}, {"groups", &g_dialog.shownGroups}};
+  for (const auto& [name, shown] : selections)
+    if (shown->selection)
+      fields.push_back(torvel::PlainField(name, DescribeSelection(shown->selection, shown->entries)));
+  fields.push_back(torvel::PlainField("excluded categories", DescribePick(g_dialog.excludedCategories)));
   torvel::RecordUserEvent("dialog", fields);
+}
+
+// The plug-in exports a period that ends before it starts as it stands (it finds nothing in
+// it); the host says so rather than let an empty export pass for a quiet week.
+void WarnOfBackwardPeriod(const std::vector<torvel::DialogInput>& inputs) {
+  if (inputs.size() < 2) return;
+  const std::string from = InputText(inputs[0]), to = InputText(inputs[1]);
+  if (from.size() == 8 && to.size() == 8 && from > to)
+    torvel::NoteHostWarning("the period starts on " + from + ", after its end on " + to +
+                            "; the plug-in exports it as it stands");
 }
 
 // The scripted user: types the setup's texts, presses F2, F3 and F4 for the lists given, and
@@ -369,7 +387,6 @@ uint16_t RunScripted(const ParsedTemplate& t, int32_t templateId, void* dialog,
     std::string typed = g_dialog.inputs[n]->substr(0, inputs[n].maxLength);
     std::memcpy(inputs[n].field, typed.c_str(), typed.size() + 1);
   }
-  RecordDialog(t, templateId, inputs);
 
   const std::pair<uint16_t, bool> presses[] = {{kKeyF2, bool(g_dialog.warehouses)},
                                                {kKeyF3, bool(g_dialog.groups)},
@@ -381,6 +398,7 @@ uint16_t RunScripted(const ParsedTemplate& t, int32_t templateId, void* dialog,
       torvel::ServiceFault(24007, (std::string("the template has no item for ") + KeyName(key)).c_str());
     torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
   }
+  RecordDialog(t, templateId, inputs);
   *keyName = g_dialog.cancel ? "Esc" : "F12";
   return g_dialog.cancel ? cancel : accept;
 }
@@ -429,6 +447,8 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
     result = RunScripted(t, templateId, dialog, inputs, accept, cancel, &keyName);
   }
 
+  WarnOfBackwardPeriod(inputs);
+  if (result == cancel) torvel::NoteCancelledDialog();
   torvel::RecordUserEvent("dialog-screen",
                           {torvel::TextField("title", t.title),
                            torvel::PlainField("text", torvel::DialogScreenText(ViewOf(t, inputs, -1)))});

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "contract/service_arguments.h"
+#include "host/codepage.h"
 #include "host/platform/host_os.h"
 #include "host/services.h"
 #include "host/state.h"
+#include "platform/platform.h"
 
 using namespace zolt;
 
@@ -138,6 +142,11 @@ bool ParseFault(const char* option, const char* text, bool needsCount, FileFault
   return true;
 }
 
+std::string JoinPath(std::string folder, const std::string& name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + name;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
@@ -189,16 +198,19 @@ namespace torvel {
 bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
   CloseAll();
   g_files = FileState{};
+  std::error_code ec;
+  std::string current = std::filesystem::current_path(ec).string();
+  if (ec) current = ".";
   if (setup.home) {
     if (!IsFolder(setup.home)) {
       *error = std::string("--home: '") + setup.home + "' is not a folder";
       return false;
     }
-    g_files.home = setup.home;
+    // Taken as a full path now, once: the host program changes into its folder afterwards, and a
+    // relative name would then be taken a second time from there.
+    g_files.home = torvel::os::IsAbsolutePath(setup.home) ? std::string(setup.home) : JoinPath(current, setup.home);
   } else {
-    std::error_code ec;
-    g_files.home = std::filesystem::current_path(ec).string();
-    if (ec) g_files.home = ".";
+    g_files.home = current;
   }
   if (!ParseFault("--fail-open", setup.failOpen, false, &g_files.failOpen, error)) return false;
   if (!ParseFault("--fail-write", setup.failWrite, true, &g_files.failWrite, error)) return false;
@@ -221,12 +233,11 @@ void FileStats(TorvelStats* stats) {
 const std::string& HomeFolder() { return g_files.home; }
 
 std::string ResolveHostPath(const char* name) {
-  std::string path(name ? name : "");
-  torvel::os::UseNativeSeparators(&path);
-  if (torvel::os::IsAbsolutePath(path)) return path;
-  std::string home = g_files.home;
-  if (!home.empty() && home.back() != '/' && home.back() != '\\') home += '/';
-  return home + path;
+  const char* hostName = name ? name : "";
+  std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
+  zolt::platform::NativeFileName(hostName, native.data(), native.size());
+  std::string path(native.data());
+  return torvel::os::IsAbsolutePath(path) ? path : JoinPath(g_files.home, path);
 }
 
 }  // namespace torvel
@@ -369,18 +380,27 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
 
 // ---- Log -----------------------------------------------------------------------------------------
 
-// Appends the line and CR LF; 1 when the line was stored, 0 when not (nothing is stored then).
-// One append is one file operation, and counts as a write to that file for failWrite.
+// Appends the line and CR LF; 1 when the line was stored, 0 when not. One append is one file
+// operation, and counts as a write to that file for failWrite. Every line is a message the
+// plug-in tells its user; one that cannot be stored is told on the host program's standard error,
+// since the plug-in does not look at the result.
 extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) {
   if (!fileName || !line) torvel::ServiceFault(52407, "no file name or line given");
+  torvel::NoteLoggedLine(line);
   std::string path = torvel::ResolveHostPath(fileName);
-  if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) return 0;
-  if (IsFolder(path)) return 0;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return 0;
-  std::string stored(line);
-  stored += "\r\n";
-  bool ok = std::fwrite(stored.data(), 1, stored.size(), file) == stored.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? 1 : 0;
+  const std::string shownName = torvel::codepage::Cp1250ToUtf8(fileName);
+  if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) {
+    torvel::NoteFailedAppend(shownName, "a planted fault");
+    return 0;
+  }
+  if (IsFolder(path)) {
+    torvel::NoteFailedAppend(shownName, "it is a folder");
+    return 0;
+  }
+  const std::string why = torvel::os::AppendWhole(path, std::string(line) + "\r\n");
+  if (!why.empty()) {
+    torvel::NoteFailedAppend(shownName, why);
+    return 0;
+  }
+  return 1;
 }

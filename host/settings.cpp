@@ -164,9 +164,7 @@ extern "C" int16_t ZOLT_CDECL Torvel_HostProfileV(int32_t mode, const char* sect
 
 namespace torvel {
 
-void ConfigureSettings(const TorvelSetup& setup) {
-  std::string home = setup.home && *setup.home ? setup.home : ".";
-  g_path = home + "/" + kSettingsFile;
-}
+// After the files: the store lives in the host's folder as they resolve it.
+void ConfigureSettings() { g_path = ResolveHostPath(kSettingsFile); }
 
 }  // namespace torvel

@@ -86,7 +86,18 @@ int32_t UserMessageCount();
 void FinishUserOutput();
 
 // ---- Settings store (settings.cpp) ----------------------------------------------------------
-void ConfigureSettings(const TorvelSetup& setup);
+void ConfigureSettings();
+
+// ---- What the host program reports of a run (run_report.cpp) ------------------------------
+void ConfigureRunReport();
+// A line the plug-in appends to its log (Windows-1250, stamped): a message it tells the user.
+void NoteLoggedLine(const char* cp1250Line);
+void NotePluginMessage(const std::string& utf8);
+void NoteFailedAppend(const std::string& fileName, const std::string& why);
+void NoteCancelledDialog();
+void NoteHostWarning(const std::string& utf8);
+// The text in double quotes on one line: line breaks, tabs, quotes and other control bytes escaped.
+std::string QuotedForOneLine(const std::string& utf8);
 
 // ---- Formatted text (format_text.cpp) --------------------------------------------------------
 // Applies format to args (which stay usable) into *out; false on a formatting error (then *out

@@ -110,6 +110,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostNoticeBox(int32_t number, int16_t* valu
   if (!text) torvel::ServiceFault(52023, "notice box without a text");
   torvel::RecordUserEvent("notice", {torvel::NumberField("number", number),
                                      torvel::TextField("text", text)});
+  torvel::NotePluginMessage(Readable(text));  // not logged: the log does not carry it
   ++g_out.messages;
   if (value) *value = 1;
   return 1;
@@ -138,6 +139,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostAlertF(int32_t box, const char* title, 
                                     torvel::NumberField("style", style),
                                     torvel::NumberField("help", help),
                                     torvel::TextField("text", text)});
+  torvel::NotePluginMessage(Readable(text));  // an alert says why the plug-in cannot go on
   ++g_out.messages;
   return 1;
 }

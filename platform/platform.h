@@ -44,10 +44,23 @@ void DebugOutput(const char* text);
 constexpr std::size_t kFormatTextLimit = 1024;
 int FormatText(char* buffer, std::size_t size, const char* format, ...);
 
-// Creates one folder. "\\" separates folders on every platform. Result 0 on success.
+// Creates one folder, named as the host names files (see NativeFileName). Result 0 on success.
 int MakeDirectory(const char* path);
 
-// The paths below take "\\" as the separator on every platform too.
+// A file or folder name as the host hands it over, in Windows-1250 with "\\" between folders, in
+// the form this platform's file system takes, into native (NUL-terminated); false when it does
+// not fit. Windows: unchanged (the host's machines run in code page 1250). Linux: "\\" becomes
+// "/" and the text UTF-8, so that a name shows in a UTF-8 shell as the export summary shows it.
+// A UTF-8 name takes at most kNativeNameGrowth bytes per byte of the host's name.
+constexpr std::size_t kNativeNameGrowth = 3;
+bool NativeFileName(const char* hostName, char* native, std::size_t size);
+
+// Windows-1250: the code point of a byte (0 for the five bytes the code page leaves undefined).
+char32_t Cp1250CodePoint(unsigned char byte);
+// The UTF-8 bytes of a code point below 0x10000 into out (room for 3); returns how many.
+std::size_t EncodeUtf8(char32_t cp, char* out);
+
+// The paths below are named as the host names files, too (see NativeFileName).
 
 // Moves a file to another name in the same volume, replacing a file of that name in one step:
 // a reader finds the old file or the new one, never a part. Result 0 on success.

@@ -95,12 +95,30 @@ int FormatText(char* buffer, std::size_t size, const char* format, ...) {
   return std::size_t(n) > limit - 1 ? static_cast<int>(limit - 1) : n;
 }
 
+// Linux takes any bytes for a name, but every shell and file manager shows them as UTF-8: raw
+// Windows-1250 bytes would make a folder nobody can type.
+bool NativeFileName(const char* hostName, char* native, std::size_t size) {
+  if (size == 0) return false;
+  std::size_t n = 0;
+  for (const char* c = hostName; *c; ++c) {
+    if (size - n < kNativeNameGrowth + 1) return false;
+    if (*c == '\\') {
+      native[n++] = '/';
+      continue;
+    }
+    const char32_t cp = Cp1250CodePoint(static_cast<unsigned char>(*c));
+    n += EncodeUtf8(cp == 0 ? U'?' : cp, native + n);
+  }
+  native[n] = 0;
+  return true;
+}
+
 namespace {
 
 std::string NativePath(const char* path) {
-  std::string native(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  std::string native(std::strlen(path) * kNativeNameGrowth + 1, '\0');
+  NativeFileName(path, native.data(), native.size());
+  native.resize(std::strlen(native.c_str()));
   return native;
 }
 

@@ -63,6 +63,13 @@ int FormatText(char* buffer, std::size_t size, const char* format, ...) {
   return static_cast<int>(kept);
 }
 
+bool NativeFileName(const char* hostName, char* native, std::size_t size) {
+  const std::size_t n = std::strlen(hostName);
+  if (n >= size) return false;
+  std::memcpy(native, hostName, n + 1);
+  return true;
+}
+
 int MakeDirectory(const char* path) { return _mkdir(path); }
 
 int MoveFileOver(const char* from, const char* to) {

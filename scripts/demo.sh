@@ -1,72 +1,168 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing (Debian), builds, and runs one interactive export of the
-# bundled sample data set (samples/wholesaler-week.json, a small Polish wholesaler's week) through
-# the reference host. The options dialog is answered on zolt-host's command line and the clock is
-# fixed, so every run writes the same six files. Prints where they are, the first lines of each
-# and the export summary, and checks the folder with checker/zolt-check against the summary.
+# The main job: installs what is missing (Debian), builds, and runs one interactive export through
+# the reference host, by default of the bundled sample data set (samples/wholesaler-week.json, a
+# small Polish wholesaler's week). The options dialog is answered on zolt-host's command line and
+# the clock is fixed, so every run of the sample writes the same six files, which are then
+# compared with the golden files. Prints where the six files are, the first lines of three of
+# them and the export summary, and checks the folder with checker/zolt-check against the summary.
 #
-#   scripts/demo.sh                 native 32-bit Linux build (build/native)
-#   scripts/demo.sh --wine          ExportZOLT.dll and TORVEL.dll under wine (build/win)
-#   scripts/demo.sh --runs 2        any other option goes to zolt-host (also after "--")
+#   scripts/demo.sh                  native 32-bit Linux build (build/native)
+#   scripts/demo.sh --wine           ExportZOLT.dll and TORVEL.dll under wine (build/win)
+#   scripts/demo.sh --data FILE      a data set of your own (docs/data-set.md) instead of the sample
+#   scripts/demo.sh --symbol ABC     any other option goes to zolt-host (also after "--"); one the
+#                                    demo sets itself (--today, --now, --from, --to, --symbol,
+#                                    --path, --warehouses, --groups, --exclude-categories) is
+#                                    replaced by yours
+#   scripts/demo.sh --home DIR       the host's folder instead of build/demo-home (build/demo-home-wine)
+#   scripts/demo.sh --build DIR      run the programs already built in DIR; build nothing
 #
-# The host's folder (options file, settings, ExportZOLT.log, export folder) is build/demo-home
-# (build/demo-home-wine); it is kept between runs, so the install notice shows only once and a
-# second run replaces the six files of the same day.
+# Every run starts from an empty host folder, so no file of an earlier run is shown as this one's:
+# the demo's folder is emptied first. A folder given with --home must be absent, empty, or one an
+# earlier demo made. The export folder shown is the one this run's summary names. The golden
+# files are compared only for the bundled sample with the demo's own answers.
+# Exit code: zolt-host's when it is not 0 (see docs/reference-host.md); else 1 when this run left
+# no export, one that differs from the golden files or one zolt-check finds unsound; 2 for a bad
+# demo option; else 0.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; }
+refuse() { echo "demo: $*" >&2; exit 2; }
+# A path of the caller's, made absolute before the demo changes into the source tree.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
 wine=0
+data=""
+home=""
+build=""
 extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --wine) wine=1 ;;
+    --data|--home|--build)
+      [ $# -ge 2 ] || refuse "$1 needs a value"
+      case "$1" in
+        --data) data="$(absolute "$2")" ;;
+        --home) home="$(absolute "$2")" ;;
+        --build) build="$(absolute "$2")" ;;
+      esac
+      shift ;;
+    --data=*) data="$(absolute "${1#--data=}")" ;;
+    --home=*) home="$(absolute "${1#--home=}")" ;;
+    --build=*) build="$(absolute "${1#--build=}")" ;;
     --) shift; extra+=("$@"); break ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) usage; exit 0 ;;
     *) extra+=("$1") ;;
   esac
   shift
 done
+cd "$root"
 
-bash scripts/install-deps.sh
-
-today=2024-03-11
-folder_name=HURTEX_11-03-2024
-data="$root/samples/wholesaler-week.json"
+sample="$root/samples/wholesaler-week.json"
+[ -n "$data" ] || data="$sample"
+[ -f "$data" ] || refuse "--data: $data is not a file"
 
 if [ "$wine" = 1 ]; then
-  cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-  ninja -C build/win
-  home="$root/build/demo-home-wine"
+  if [ -z "$build" ]; then
+    bash scripts/install-deps.sh
+    cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+    ninja -C build/win
+    build="$root/build/win"
+  fi
+  [ -n "$home" ] || home="$root/build/demo-home-wine"
   export WINEDEBUG=-all
-  host=(wine build/win/zolt-host.exe)
+  # As on the host's own machines: a Polish locale gives wine the ANSI code page 1250.
+  if locale -a 2>/dev/null | grep -qix 'pl_PL.utf-\{0,1\}8'; then
+    export LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8
+  fi
+  host=(wine "$build/zolt-host.exe")
   # Under wine drive Z: is the Linux root.
   as_host_path() { local p="Z:$1"; echo "${p//\//\\}"; }
+  as_linux_path() {
+    case "$1" in
+      [A-Za-z]:*) winepath -u "$1" 2>/dev/null ;;
+      *) local p="${1//\\//}"; echo "$home/$p" ;;
+    esac
+  }
 else
-  cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
-  ninja -C build/native
-  home="$root/build/demo-home"
-  host=(build/native/zolt-host)
+  if [ -z "$build" ]; then
+    bash scripts/install-deps.sh
+    cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
+    ninja -C build/native
+    build="$root/build/native"
+  fi
+  [ -n "$home" ] || home="$root/build/demo-home"
+  host=("$build/zolt-host")
   as_host_path() { echo "$1"; }
+  as_linux_path() { local p="${1//\\//}"; case "$p" in /*) echo "$p" ;; *) echo "$home/$p" ;; esac; }
 fi
-output="$home/eksport"
+[ -x "${host[-1]}" ] || refuse "no zolt-host in $build"
+
+# A fresh host folder for every run. Only a folder the demo made itself is emptied.
+marker=".zolt-demo-home"
+if [ -d "$home" ] && [ -n "$(ls -A "$home")" ] && [ ! -e "$home/$marker" ]; then
+  refuse "--home: $home holds files the demo did not make; give an empty or new folder"
+fi
+rm -rf "$home"
 mkdir -p "$home"
+touch "$home/$marker"
+
+# The demo's own answers and clock, each left out when you give that option yourself.
+given() {
+  local name="$1" word
+  for word in ${extra[@]+"${extra[@]}"}; do
+    case "$word" in "$name"|"$name"=*) return 0 ;; esac
+  done
+  return 1
+}
+defaults=(--today 2024-03-11 --now 08:30:00 --from 2024-03-04 --to 2024-03-10 --symbol HURTEX
+          --path "$(as_host_path "$home/eksport")" --warehouses 1-3,10 --groups 10,20,30,40
+          --exclude-categories 9)
+args=()
+overridden=0
+for ((i = 0; i < ${#defaults[@]}; i += 2)); do
+  if given "${defaults[i]}"; then
+    overridden=1
+  else
+    args+=("${defaults[i]}" "${defaults[i + 1]}")
+  fi
+done
+# An absolute Linux path of yours for --path is one wine can use too.
+for ((i = 0; i < ${#extra[@]}; i++)); do
+  if [ "${extra[i]}" = --path ] && [ $((i + 1)) -lt ${#extra[@]} ] && [ "$wine" = 1 ]; then
+    case "${extra[i + 1]}" in /*) extra[i + 1]="$(as_host_path "${extra[i + 1]}")" ;; esac
+  fi
+done
 
 echo
-echo "== ${host[*]}: export of samples/wholesaler-week.json, 4-10 March 2024"
+echo "== ${host[*]}: export of ${data#"$root/"}"
 set +e
 "${host[@]}" --home "$(as_host_path "$home")" --data "$(as_host_path "$data")" \
-  --today "$today" --now 08:30:00 \
-  --from 2024-03-04 --to 2024-03-10 --symbol HURTEX --path "$(as_host_path "$output")" \
-  --warehouses 1-3,10 --groups 10,20,30,40 --exclude-categories 9 "${extra[@]}"
+  "${args[@]}" ${extra[@]+"${extra[@]}"}
 code=$?
 set -e
 echo "== zolt-host exit code: $code"
 
-folder="$output/$folder_name"
+# This run's summary: the last entry of the export log (Windows-1250, CR LF after each entry,
+# line feeds inside it). Markup bytes (a layout directive between two bytes 1, emphasis opened by
+# byte 2) are dropped for the terminal.
+log="$home/ExportZOLT.log"
+summary=""
+if [ -f "$log" ]; then
+  summary="$(iconv -f CP1250 -t UTF-8 "$log" |
+    awk 'BEGIN { RS = "\r\n" } /^[0-9]+-[0-9:]+ EXPORT:\n/ { entry = $0 } END { printf "%s", entry }' |
+    sed -e 's/\x01tl3p70\x01//g' -e 's/[\x01\x02]//g')"
+fi
+if [ -z "$summary" ]; then
+  echo "demo: this run sent no export summary: the export did not complete" >&2
+  [ "$code" != 0 ] && exit "$code"
+  exit 1
+fi
+info="$(printf '%s\n' "$summary" | grep 'INFO\.TXT' | tail -n 1 | sed -e 's/\t.*//' -e 's/ (z menu)$//')"
+folder="$(dirname "$(as_linux_path "$info" | sed 's/\\/\//g')")"
 if [ ! -f "$folder/INFO.TXT" ]; then
-  echo "demo: no export files in $folder" >&2
+  echo "demo: the summary names $folder, which holds no export" >&2
+  [ "$code" != 0 ] && exit "$code"
   exit 1
 fi
 
@@ -82,22 +178,21 @@ for f in ODBIORCY.TXT FAKT_POZ.TXT INFO.TXT; do
 done
 
 echo
-echo "== The export summary, as appended to $home/ExportZOLT.log:"
-# The log is in Windows-1250; the summary is one entry over several lines. Markup bytes (a layout
-# directive between two bytes 1, emphasis opened by byte 2) are dropped for the terminal.
-iconv -f CP1250 -t UTF-8 "$home/ExportZOLT.log" | tr -d '\r' |
-  awk '/EXPORT:/ { entry = "" ; keep = 1 } keep { entry = entry $0 "\n" } /pozycja/ { keep = 0 }
-       END { printf "%s", entry }' |
-  sed -e 's/\x01tl3p70\x01//g' -e 's/[\x01\x02]//g'
+echo "== The export summary, as appended to $log:"
+printf '%s\n' "$summary"
 
-if diff -rq "$folder" tests/golden/wholesaler-week >/dev/null; then
-  echo "== The six files equal the reviewed golden files in tests/golden/wholesaler-week."
-else
-  echo "== The files differ from tests/golden/wholesaler-week." >&2
+if [ "$code" != 0 ]; then
+  exit "$code"
 fi
-
+status=0
+if [ "$data" = "$sample" ] && [ "$overridden" = 0 ]; then
+  if diff -rq "$folder" tests/golden/wholesaler-week >/dev/null; then
+    echo "== The six files equal the reviewed golden files in tests/golden/wholesaler-week."
+  else
+    echo "== The files differ from tests/golden/wholesaler-week." >&2
+    status=1
+  fi
+fi
 echo "== checker/zolt-check on the folder, against the last summary in ExportZOLT.log:"
-if ! python3 checker/zolt-check "$folder" --log "$home/ExportZOLT.log"; then
-  [ "$code" != 0 ] || code=1
-fi
-exit "$code"
+python3 checker/zolt-check "$folder" --log "$log" || status=1
+exit "$status"

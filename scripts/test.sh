@@ -6,6 +6,10 @@
 #   scripts/test.sh -R e2e     only the ctest tests matching a pattern (arguments go to ctest)
 set -euo pipefail
 
+case "${1:-}" in
+  -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+esac
+
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 

@@ -14,7 +14,31 @@ bool IsAbsolutePath(const std::string& path) {
   return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
-void UseNativeSeparators(std::string*) {}
+std::string AppendWhole(const std::string& path, const std::string& bytes) {
+  // Read access only because locking needs it; without FILE_WRITE_DATA every write appends.
+  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return "cannot open it, system error " + std::to_string(GetLastError());
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return "cannot lock it, system error " + std::to_string(error);
+  }
+  LARGE_INTEGER end{};
+  DWORD written = 0;
+  BOOL ok = SetFilePointerEx(file, end, nullptr, FILE_END);
+  ok = ok && WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  const DWORD error = GetLastError();
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  CloseHandle(file);
+  if (!ok || written != bytes.size())
+    return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) +
+           " bytes, system error " + std::to_string(error);
+  return {};
+}
 
 std::tm LocalTime(std::time_t t) {
   std::tm local{};

@@ -3,12 +3,15 @@
 //   30001 (host callback 30006, 19-byte name buffer)
 //     0: 30008(0), 30009(), 30010(0), the registered command once per --runs, 30001(null) -> exit 0
 //    -1: 30008(1), the diagnostics -> exit 3
-// Exit codes: 0 the command ran; 1 the plug-in registered no command; 2 bad usage or data set;
-// 3 the plug-in refused; 4 a library could not be loaded or lacks an entry point; 5 a call made
-// through the contract probe (--probe) broke the contract (the probe's log names it).
+// Exit codes: 0 the command ran and every run completed its export; 1 the plug-in registered no
+// command; 2 bad usage or data set; 3 the plug-in refused; 4 a library could not be loaded or
+// lacks an entry point; 5 the command ran but a run did not complete its export (no summary, or
+// the incomplete-export notice; a dialog the user cancelled is no failure); 6 a call made through
+// the contract probe (--probe) broke the contract (the probe's log names it).
 //
 // What a user would see goes to standard output (TORVEL prints it). The host program's own
-// progress lines go to standard error, unless --quiet.
+// progress lines go to standard error, unless --quiet; the plug-in's messages other than the
+// summary, and why a run did not complete, go there always.
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -31,11 +34,14 @@ using ConfigureFn = int32_t (*)(const TorvelSetup*, char*, int32_t);
 using RegisteredCommandFn = TorvelCommandHandler (*)(uint16_t);
 using GetStatsFn = void (*)(TorvelStats*);
 using FinishFn = void (*)();
+using TakeRunReportFn = void (*)(TorvelRunReport*);
+using TakeNoteFn = int32_t (*)(char*, int32_t);
 
 using zolt::kCommandNumber;
 using zolt::kNameBufferSize;
 
-enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4, kProbeFault = 5 };
+enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4, kIncomplete = 5,
+             kProbeFault = 6 };
 
 bool g_quiet = false;
 zolt_host::Probe g_probe;  // loaded under --probe
@@ -46,6 +52,13 @@ void SayV(const char* format, va_list args) {
   std::fputs("zolt-host: ", stderr);
   std::vfprintf(stderr, format, args);
   std::fputc('\n', stderr);
+}
+
+void Say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  SayV(format, args);
+  va_end(args);
 }
 
 void Progress(const char* format, ...) {
@@ -86,6 +99,8 @@ struct Torvel {
   RegisteredCommandFn registeredCommand = nullptr;
   GetStatsFn getStats = nullptr;
   FinishFn finish = nullptr;
+  TakeRunReportFn takeRunReport = nullptr;
+  TakeNoteFn takeNote = nullptr;
 };
 
 struct Plugin {
@@ -105,8 +120,32 @@ Fn ByOrdinal(ModuleHandle module, uint16_t ordinal) {
   return reinterpret_cast<Fn>(zolt::platform::ProcByOrdinal(module, ordinal));
 }
 
+// What TORVEL noted since the last call, each line after what names its place ("run 2: ").
+void SayNotes(const Torvel& torvel, const std::string& place) {
+  char note[4096];
+  while (torvel.takeNote(note, sizeof note)) Say("%s%s", place.c_str(), note);
+}
+
+// Whether the run that just ended completed its export, saying why not.
+bool RunCompleted(const Torvel& torvel, int run) {
+  TorvelRunReport report{};
+  torvel.takeRunReport(&report);
+  SayNotes(torvel, "run " + std::to_string(run) + ": ");
+  if (report.cancelledDialogs > 0 && report.summaries == 0) return true;
+  if (report.summaries == 0) {
+    Say("run %d did not complete: the plug-in sent no export summary", run);
+    return false;
+  }
+  if (report.incompleteNotices > 0) {
+    Say("run %d did not complete: the plug-in reported the export incomplete", run);
+    return false;
+  }
+  return true;
+}
+
 // Ends what TORVEL keeps open and reports host memory the plug-in did not give back.
 int Finish(const Torvel& torvel, int code) {
+  SayNotes(torvel, "");
   TorvelStats stats{};
   torvel.getStats(&stats);
   torvel.finish();
@@ -132,7 +171,10 @@ int RunHost(const zolt_host::Options& options) {
   torvel.registeredCommand = ByName<RegisteredCommandFn>(torvel.module, "TorvelRegisteredCommand");
   torvel.getStats = ByName<GetStatsFn>(torvel.module, "TorvelGetStats");
   torvel.finish = ByName<FinishFn>(torvel.module, "TorvelFinish");
-  if (!torvel.configure || !torvel.registeredCommand || !torvel.getStats || !torvel.finish)
+  torvel.takeRunReport = ByName<TakeRunReportFn>(torvel.module, "TorvelTakeRunReport");
+  torvel.takeNote = ByName<TakeNoteFn>(torvel.module, "TorvelTakeNote");
+  if (!torvel.configure || !torvel.registeredCommand || !torvel.getStats || !torvel.finish ||
+      !torvel.takeRunReport || !torvel.takeNote)
     return Fail(kNotLoaded, "%s is not a TORVEL library: its control interface is missing",
                 options.torvelPath.c_str());
 
@@ -194,6 +236,10 @@ int RunHost(const zolt_host::Options& options) {
     return Finish(torvel, Fail(kNoCommand, "the plug-in registered no command %u",
                                unsigned(kCommandNumber)));
   }
+  SayNotes(torvel, "");  // anything said before the first run belongs to none
+  TorvelRunReport beforeRuns{};
+  torvel.takeRunReport(&beforeRuns);
+  int incompleteRuns = 0;
   for (int run = 1; run <= options.runs; ++run) {
     zolt_host::CommandTiming timing;
     const int32_t result =
@@ -202,11 +248,15 @@ int RunHost(const zolt_host::Options& options) {
                              : handler();
     if (options.timeCommand) zolt_host::PrintCommandTiming(run, timing);
     Progress("command %u, run %d: %d", unsigned(kCommandNumber), run, int(result));
+    if (!RunCompleted(torvel, run)) ++incompleteRuns;
   }
 
   Progress("entry 30001(null): %d", int(plugin.initialize(nullptr, nullptr)));
   if (torvel.registeredCommand(kCommandNumber))
     Progress("command %u is still registered", unsigned(kCommandNumber));
+  if (incompleteRuns > 0)
+    return Finish(torvel, Fail(kIncomplete, "%d of %d run(s) did not complete the export",
+                               incompleteRuns, options.runs));
   return Finish(torvel, kRan);
 }
 

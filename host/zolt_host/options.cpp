@@ -49,6 +49,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   CLI::App app{"zolt-host: the reference host program. Loads TORVEL and the ExportZOLT plug-in, "
                "initialises the plug-in, runs its menu command and removes it again.",
                "zolt-host"};
+  app.footer("Exit codes: 0 the command ran and every run completed its export (or the dialog was "
+             "cancelled); 1 the plug-in registered no command; 2 bad usage or a bad data set; "
+             "3 the plug-in refused this host; 4 a library could not be loaded; 5 the command "
+             "ran but a run did not complete its export; 6 a call through --probe broke the "
+             "contract. See docs/reference-host.md.\n");
   // What the host holds and what its user does.
   app.add_option("--data", o->dataFile, "host data set (JSON); default: empty tables");
   app.add_option("--home", o->home, "the host's folder; default: the current folder");
@@ -89,7 +94,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
       ->excludes(failAlloc);
   app.add_option("--fail-open", o->failOpen, "NAME[:N]: the N-th (default first) open of NAME fails");
   app.add_option("--fail-write", o->failWrite, "NAME:N: the N-th write to NAME fails");
-  app.add_option("--fail-close", o->failClose, "NAME: closing NAME fails");
+  app.add_option("--fail-close", o->failClose,
+                 "NAME[:N]: the N-th (default first) close of NAME fails");
   auto* failFileOp = app.add_option("--fail-file-op", o->failFileOp, "the N-th file operation fails")
                          ->check(CLI::Range(1, 2147483647));
   app.add_option("--fail-file-op-from", o->failFileOpFrom,
@@ -106,6 +112,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
     return ParseResult::kExit;
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "zolt-host: %s\n", e.what());
+    *exitCode = 2;
+    return ParseResult::kExit;
+  }
+  // In automatic mode there is no dialog, so what the user would do in it cannot take effect.
+  std::string dialogOnly;
+  for (const char* name : {"--from", "--to", "--symbol", "--path", "--warehouses", "--groups",
+                           "--exclude-categories", "--cancel"})
+    if (app.count(name) > 0) dialogOnly += std::string(dialogOnly.empty() ? "" : ", ") + name;
+  if (o->autoMode && !dialogOnly.empty()) {
+    std::fprintf(stderr, "zolt-host: --auto: there is no dialog in automatic mode, so %s cannot "
+                 "take effect\n", dialogOnly.c_str());
     *exitCode = 2;
     return ParseResult::kExit;
   }

@@ -99,7 +99,7 @@ class ConcurrentExports:
 
         outcomes = {"both told a summary": 0, "one refused": 0}
 
-        def check(output, homes):
+        def check(output, homes, codes):
             found = folder_files(os.path.join(output, FOLDER))
             # The six whole files of one run: no seventh file, no part, no mix.
             whose = {n: "".join(t for t in "AB" if expected[t].get(n) == b) or "neither's"
@@ -108,6 +108,8 @@ class ConcurrentExports:
             told = {tag: log(homes[tag]) for tag in ("A", "B")}
             for tag, text in told.items():
                 self.assertEqual(("EXPORT:" in text) + (BUSY in text), 1, text)
+                # a refused run did not complete its export: exit code 5
+                self.assertEqual(codes[tag], 5 if BUSY in text else 0, text)
             refused = [tag for tag in "AB" if BUSY in told[tag]]
             self.assertLessEqual(len(refused), 1)
             if refused:
@@ -122,9 +124,8 @@ class ConcurrentExports:
                 output = zolt.temp_folder()
                 homes = {tag: zolt.temp_folder() for tag in ("A", "B")}
                 runs = {tag: start(self.build, homes[tag], output, data[tag]) for tag in ("A", "B")}
-                for p in runs.values():
-                    self.assertEqual(p.wait(timeout=300), 0)
-                check(output, homes)
+                codes = {tag: p.wait(timeout=300) for tag, p in runs.items()}
+                check(output, homes, codes)
 
             # A run held still while it writes (the export folder has just appeared), and the
             # other one started and run to its end meanwhile.
@@ -139,11 +140,11 @@ class ConcurrentExports:
                 first.send_signal(signal.SIGSTOP)
                 try:
                     second = start(self.build, homes["B"], output, data["B"])
-                    self.assertEqual(second.wait(timeout=300), 0)
+                    codes = {"B": second.wait(timeout=300)}
                 finally:
                     first.send_signal(signal.SIGCONT)
-                self.assertEqual(first.wait(timeout=300), 0)
-                check(output, homes)
+                codes["A"] = first.wait(timeout=300)
+                check(output, homes, codes)
         print("\n[%s] %d trials: %s" % (self.build.kind, 2 * TRIALS[self.build.kind], outcomes))
 
 

@@ -77,9 +77,9 @@ def summary_rows(result):
 class ExportChecks:
     """Test methods run once per build (see zolt.for_each_build)."""
 
-    def run_export(self, **kwargs):
+    def run_export(self, code=0, **kwargs):
         result, output = export(self.build, **kwargs)
-        self.assertEqual(result.code, 0, result)
+        self.assertEqual(result.code, code, result)
         return result, output
 
     def check_consistency(self, result, folder, strict_csv=True):
@@ -196,7 +196,9 @@ class ExportChecks:
         ]
         for fault, complete in cases:
             with self.subTest(fault=fault):
-                result, output = self.run_export(extra=fault)
+                # the command ran, but the export did not complete
+                result, output = self.run_export(code=5, extra=fault)
+                self.assertIn('the plug-in says: "%s"' % FILE_NOT_CREATED, result.stderr)
                 golden = {name: read(os.path.join(GOLDEN, name)) for name in WRITING_ORDER}
                 folder = os.path.join(output, FOLDER)
                 self.assertEqual(sorted(os.listdir(folder)), sorted(WRITING_ORDER[:complete]))

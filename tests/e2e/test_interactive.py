@@ -232,8 +232,8 @@ class InteractiveNative(unittest.TestCase):
     def test_the_run_shows_the_records_fetched_when_standard_error_is_a_terminal(self):
         main, side = pty.openpty()
         home = zolt.temp_folder()
-        command = [self.build.program, "--home", home, "--data", SAMPLE,
-                   "--today", TODAY, "--warehouses", "all", "--groups", "all"]
+        command = [self.build.program, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                   "--path", "eksport", "--warehouses", "all", "--groups", "all"]
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=side, timeout=120)
         os.close(side)

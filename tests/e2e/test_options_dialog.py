@@ -48,6 +48,10 @@ class OptionsDialog:
         self.assertEqual(pickers, [("warehouses", "1-3"), ("groups", "all"),
                                    ("excluded categories", "9")])
         self.assertEqual(first.events("dialog-result")[0]["result"], 20481)
+        # the dialog event tells every choice the dialog holds as it closes, after the pickers
+        self.assertEqual((dialog[0]["warehouses"], dialog[0]["groups"],
+                          dialog[0]["excluded categories"]), ("1-3", "all", "9"))
+        self.assertLess(first.kinds().index("picker"), first.kinds().index("dialog"))
 
         stored = read(os.path.join(home, "ExportZOLT.dat"))
         self.assertEqual(len(stored), 1342)
@@ -59,7 +63,7 @@ class OptionsDialog:
         self.assertTrue(first_log[0].startswith("20240301-09:00:00 "), first_log)
         self.assertTrue(first_log[-1].endswith(" (z menu)"), first_log)
 
-        automatic = self.build.run("--auto", "--symbol", "IGNORED", home=home, now="10:00:00")
+        automatic = self.build.run("--auto", home=home, now="10:00:00")
         self.assertEqual(automatic.code, 0, automatic)
         self.assertEqual(automatic.events("dialog"), [])
         self.assertEqual(automatic.events("message"), [])
@@ -73,6 +77,10 @@ class OptionsDialog:
         cancelled = self.build.run("--cancel", "--symbol", "INNY", home=home)
         self.assertEqual(cancelled.code, 0, cancelled)
         self.assertEqual(cancelled.events("dialog-result")[0]["result"], 20482)
+        # no picker this time: the selections as the options file held them, no category excluded
+        shown = cancelled.events("dialog")[0]
+        self.assertEqual((shown["symbol"], shown["warehouses"], shown["groups"],
+                          shown["excluded categories"]), ("INNY", "1-3", "all", "none"))
         self.assertEqual(read(os.path.join(home, "ExportZOLT.dat")), stored)
         self.assertEqual(len(log_lines(home)), len(first_log) + len(automatic_log))
 
@@ -105,7 +113,7 @@ class OptionsDialog:
         self.assertIn("[dialog-screen] Nasze dane do wysyłki\n" + text, r.stdout)
 
         quiet = self.build.run("--quiet", home=zolt.temp_folder())
-        self.assertEqual(quiet.code, 0, quiet)
+        self.assertEqual(quiet.code, 5, quiet)  # no output folder: the plug-in refuses
         self.assertEqual(quiet.stdout, "")
         self.assertEqual(len(quiet.events("dialog-screen")), 1, quiet)
 

@@ -34,8 +34,9 @@ class Refusals:
     def test_automatic_run_in_a_fresh_home_exports_nothing_and_says_why(self):
         home = zolt.temp_folder()
         r = self.build.run("--auto", home=home, today=TODAY)
-        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.code, 5, r)  # the command ran, the export did not
         self.assertIn("command 31020, run 1: 0", r.stderr)
+        self.assertIn("run 1 did not complete", r.stderr)
         for folder in ROOT_FOLDERS:
             self.assertFalse(os.path.exists(folder), folder)
         self.assertEqual(os.listdir(home), ["ExportZOLT.log"])
@@ -48,7 +49,9 @@ class Refusals:
     def test_interactive_run_with_an_empty_path_exports_nothing_and_says_why(self):
         home = zolt.temp_folder()
         r = self.build.run("--symbol", "HURTEX", "--path", "", home=home, today=TODAY)
-        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.code, 5, r)
+        self.assertIn('zolt-host: run 1: the plug-in says: "Nie podano ścieżki eksportu!\\n',
+                      r.stderr)
         for folder in ROOT_FOLDERS:
             self.assertFalse(os.path.exists(folder), folder)
         self.assertEqual([m["text"] for m in r.events("message")], [NO_PATH])
@@ -74,7 +77,7 @@ class Refusals:
     def test_automatic_start_shows_no_notice_and_a_later_interactive_one_does(self):
         home = zolt.temp_folder()
         unattended = self.build.run("--auto", home=home, today=TODAY)
-        self.assertEqual(unattended.code, 0, unattended)
+        self.assertEqual(unattended.code, 5, unattended)  # no output folder yet: refused
         self.assertEqual(len(unattended.events("menu-add")), 1)
         self.assertEqual(unattended.events("notice"), [])
         self.assertFalse(os.path.exists(os.path.join(home, "TORVEL.INI")))

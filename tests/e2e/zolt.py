@@ -30,6 +30,10 @@ SOURCE_DIR = os.environ.get("ZOLT_SOURCE_DIR") or os.path.dirname(
 
 CHECKER = os.path.join(SOURCE_DIR, "checker", "zolt-check")
 
+# Wine runs as on the host's own machines, in a Polish locale: its ANSI code page is then 1250,
+# the code page of the plug-in's file names (scripts/install-deps.sh generates the locale).
+WINE_LOCALE = "pl_PL.UTF-8"
+
 # Fixed clock, so that every run of a test sees the same day.
 DEFAULT_TODAY = "2024-03-01"
 DEFAULT_NOW = "12:00:00"
@@ -143,18 +147,33 @@ class Build:
                 folder, done.stdout.decode("utf-8", "replace"),
                 done.stderr.decode("utf-8", "replace")))
 
+    def environment(self):
+        env = dict(os.environ)
+        env.setdefault("WINEDEBUG", "-all")
+        if self.wine:
+            env["LANG"] = env["LC_ALL"] = WINE_LOCALE
+        return env
+
+    def command(self, *args):
+        """The command line that starts zolt-host with args, as given."""
+        return (["wine"] if self.wine else []) + [self.program] + list(args)
+
     def run(self, *args, home=None, data=None, transcript=True, today=DEFAULT_TODAY,
-            now=DEFAULT_NOW, timeout=300, check_export=True):
-        """Runs zolt-host with args. home: the host's folder (a fresh one when not given);
-        data: a data-set file, or a dict written to one; transcript: read the transcript back.
-        Paths given here are converted for wine; paths inside args must use build.path().
+            now=DEFAULT_NOW, timeout=300, check_export=True, cwd=None):
+        """Runs zolt-host with args. home: the host's folder (a fresh one when not given; a
+        relative one is passed on as it is and taken from cwd); data: a data-set file, or a dict
+        written to one; transcript: read the transcript back. Paths given here are converted for
+        wine; paths inside args must use build.path().
         check_export: run zolt-check on the export a successful run made (see above)."""
         home = home or temp_folder()
+        if os.path.isabs(home):
+            home_arg = self.path(home)
+        else:
+            home_arg = home.replace("/", "\\") if self.wine else home
+            home = os.path.join(cwd or os.getcwd(), home)
         log = os.path.join(home, "ExportZOLT.log")
         log_before = os.path.getsize(log) if os.path.exists(log) else 0
-        command = [self.program, "--home", self.path(home)]
-        if self.wine:
-            command.insert(0, "wine")
+        command = self.command("--home", home_arg)
         if today:
             command += ["--today", today]
         if now:
@@ -172,10 +191,8 @@ class Build:
             command += ["--transcript", self.path(transcript_file)]
         command += list(args)
 
-        env = dict(os.environ)
-        env.setdefault("WINEDEBUG", "-all")
         done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=timeout, env=env)
+                              timeout=timeout, env=self.environment(), cwd=cwd)
         lines = []
         if transcript_file and os.path.exists(transcript_file):
             with open(transcript_file, encoding="utf-8") as f:

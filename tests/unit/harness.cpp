@@ -27,9 +27,9 @@ struct TempCleanup {
 } g_cleanup;
 }  // namespace
 
-std::string MakeTempFolder() {
-  char pattern[] = "/tmp/zolt-unit-XXXXXX";
-  const char* made = mkdtemp(pattern);
+std::string MakeTempFolder(const std::string& parent) {
+  std::string pattern = parent + "/zolt-unit-XXXXXX";
+  const char* made = mkdtemp(pattern.data());
   if (!made) {
     ADD_FAILURE() << "mkdtemp failed";
     return "/tmp";

@@ -12,8 +12,8 @@
 
 namespace zolt::testing {
 
-// A fresh, empty folder for one test (removed at the end of the test program).
-std::string MakeTempFolder();
+// A fresh, empty folder for one test (removed at the end of the test program), in parent.
+std::string MakeTempFolder(const std::string& parent = "/tmp");
 
 // Reads a whole file; empty when it does not exist.
 std::string ReadFile(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include "host/services.h"
 #include "host/state.h"
+#include "platform/platform.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -41,6 +42,9 @@ TEST_F(HostFilesTest, BareNamesAndRelativePathsResolveInTheHomeFolder) {
       {"ExportZOLT.dat", "ExportZOLT.dat"},
       {"OUT\\A.TXT", "OUT/A.TXT"},  // "\\" separates folders on every platform
       {"OUT/B.TXT", "OUT/B.TXT"},
+      // Windows-1250 names are stored in UTF-8, as a shell shows them
+      {"OUT\\\x9C\xB9\xBF.TXT", "OUT/\u015B\u0105\u017C.TXT"},
+      {"\x81.TXT", "?.TXT"},  // a byte Windows-1250 leaves undefined
   };
   for (const Case& c : cases) {
     HostStream* s = Open(c.name, "wb");
@@ -55,6 +59,9 @@ TEST_F(HostFilesTest, BareNamesAndRelativePathsResolveInTheHomeFolder) {
   Torvel_HostFileClose(s);
   EXPECT_TRUE(FileExists(absolute));
   EXPECT_EQ(torvel::ResolveHostPath("A\\B\\C.TXT"), home + "/A/B/C.TXT");
+  // The plug-in's folders get the same names as the host's files.
+  EXPECT_EQ(platform::MakeDirectory((home + "/\xA3\xD3" "D\x8F").c_str()), 0);
+  EXPECT_TRUE(FileExists(InHome("\u0141\u00D3D\u0179")));
 }
 
 TEST_F(HostFilesTest, TextModeStoresEveryLineFeedAsCrLfBinaryModeAsGiven) {

@@ -26,19 +26,6 @@ namespace {
 constexpr char kToday[] = "2024-03-11";
 constexpr char kExportFolder[] = "eksport/HURTEX_11-03-2024";
 
-// Log entries are "date-time message" lines ended by CR LF; a message may hold bare line feeds.
-std::vector<std::string> LogEntries(const std::string& cp1250) {
-  std::vector<std::string> entries;
-  std::size_t start = 0;
-  while (start < cp1250.size()) {
-    std::size_t end = cp1250.find("\r\n", start);
-    if (end == std::string::npos) end = cp1250.size();
-    entries.push_back(torvel::codepage::Cp1250ToUtf8(cp1250.substr(start, end - start)));
-    start = end + 2;
-  }
-  return entries;
-}
-
 std::vector<std::string> ShownTexts(const std::string& transcriptPath) {
   std::vector<std::string> texts;
   std::ifstream in(transcriptPath);
@@ -64,6 +51,36 @@ std::string WithOutputPath(std::string optionsFile, const std::string& output) {
 }
 
 }  // namespace
+
+// Log entries are "date-time message" lines ended by CR LF; a message may hold bare line feeds.
+std::vector<std::string> LogEntries(const std::string& cp1250) {
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start < cp1250.size()) {
+    std::size_t end = cp1250.find("\r\n", start);
+    if (end == std::string::npos) end = cp1250.size();
+    entries.push_back(torvel::codepage::Cp1250ToUtf8(cp1250.substr(start, end - start)));
+    start = end + 2;
+  }
+  return entries;
+}
+
+DriveResult DriveOneCommand() {
+  // As the host loads the plug-in: the callback the attach hook finds, a fresh size check.
+  CurrentHostCallback =
+      reinterpret_cast<HostCallback>(platform::ProcByOrdinal(HostModule, kHostCallbackOrdinal));
+  ForgetRecordSizeMismatches();
+  DriveResult result;
+  char name[32] = {};
+  result.initialised = EntryInitialize(CurrentHostCallback, name);
+  EntryActivate(result.initialised == 0 ? 0 : 1);
+  if (TorvelCommandHandler handler = TorvelRegisteredCommand(kCommandNumber)) {
+    handler();
+    result.commandRan = true;
+  }
+  EntryInitialize(nullptr, name);
+  return result;
+}
 
 // Rows are "\x01tl3p70\x01\x02" path "\x01\t" count (right-aligned in 6) " pozycji" / " pozycja".
 std::optional<std::vector<SummaryRow>> ParseSummary(const std::string& text) {
@@ -141,18 +158,9 @@ ExportOutcome SampleExport::Run(const std::function<void(TorvelSetup&)>& adjust,
   TorvelGetStats(&before);
   outcome.liveBlocksBefore = before.liveBlocks;
 
-  // As the host loads the plug-in: the callback the attach hook finds, a fresh size check.
-  CurrentHostCallback =
-      reinterpret_cast<HostCallback>(platform::ProcByOrdinal(HostModule, kHostCallbackOrdinal));
-  ForgetRecordSizeMismatches();
-  char name[32] = {};
-  outcome.initialised = EntryInitialize(CurrentHostCallback, name);
-  EntryActivate(outcome.initialised == 0 ? 0 : 1);
-  if (TorvelCommandHandler handler = TorvelRegisteredCommand(kCommandNumber)) {
-    handler();
-    outcome.commandRan = true;
-  }
-  EntryInitialize(nullptr, name);
+  const DriveResult drive = DriveOneCommand();
+  outcome.initialised = drive.initialised;
+  outcome.commandRan = drive.commandRan;
   TorvelGetStats(&outcome.stats);
 
   outcome.logEntries = LogEntries(ReadFile(home + "/ExportZOLT.log"));

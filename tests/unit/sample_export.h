@@ -39,6 +39,18 @@ struct ExportOutcome {
   std::vector<std::string> homeEntries;      // every file and folder in the home, relative, sorted
 };
 
+// Drives the plug-in as the host does around one use of its menu command, on a host already
+// configured and bound: 30001, 30008, the registered command when there is one, 30001 with a
+// null callback.
+struct DriveResult {
+  int32_t initialised = 0;  // what 30001 answered
+  bool commandRan = false;  // the command was registered and its handler ran
+};
+DriveResult DriveOneCommand();
+
+// The entries of ExportZOLT.log (Windows-1250), one each, in UTF-8.
+std::vector<std::string> LogEntries(const std::string& cp1250);
+
 // The summary in a told text ("EXPORT:" and six rows), or nothing when the text is none.
 std::optional<std::vector<SummaryRow>> ParseSummary(const std::string& text);
 
