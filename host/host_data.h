@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "host/state.h"
 
 namespace torvel {
