@@ -4,6 +4,7 @@
 // that the last line's record stays, as the sort would keep it.
 #include <cstring>
 
+#include "contract/service_arguments.h"
 #include "collect/text_functions.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
@@ -27,7 +28,7 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     const auto& line = RowAt<InvoiceLineRow>(InvoiceLines, i);
     *HostProductKey() = line.Product;
     *HostWarehouseKey() = line.Warehouse;
-    const bool known = HostReadProduct(-1, 0) != 0;
+    const bool known = HostReadProduct(kKeyedRecord, 0) != 0;
 
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
                          static_cast<uint16_t>(line.Warehouse);

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "collect/host_records.h"
-#include "shell/host_api.h"
+#include "contract/host_records.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "collect/address.h"
+#include "contract/service_arguments.h"
 #include "collect/text_functions.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
@@ -83,7 +84,7 @@ int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
 
   *HostCustomerKey() = h.customerNumber;
   // A customer the host does not know reads as empty, so the document's own texts are used.
-  if (HostReadCustomer(-1) == 0) std::memset(CustomersRecord, 0, sizeof(zolt::CustomerRecord));
+  if (HostReadCustomer(kKeyedRecord) == 0) std::memset(CustomersRecord, 0, sizeof(zolt::CustomerRecord));
   const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(CustomersRecord);
 
   CopyText(row->Name, customer->Name, Chars(row->Name));

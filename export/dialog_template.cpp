@@ -12,7 +12,8 @@
 // marked stretch and 0x01 closes it.
 #include "export/dialog_template.h"
 
-#include "export/export_options.h"
+#include "contract/export_options.h"
+#include "contract/keys.h"
 #include "shell/mazovia.h"
 
 namespace zolt {
@@ -27,9 +28,6 @@ constexpr uint16_t kNoId = 0xFFFF;
 constexpr uint16_t kInputFlags = 0x0400, kPickerFlags = 0x0180;
 constexpr std::size_t kInputRecordSize = 43;
 
-// PC keyboard codes: a function key's scan code in the high byte, a character key's code low.
-constexpr uint16_t kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF6 = 0x4000,
-                   kF12 = 0x8600, kEsc = 0x001B;
 
 struct Record {
   uint16_t kind, id, flags, key, column, row, width, height;
@@ -78,18 +76,18 @@ constexpr Record kItems[kOptionsDialogItems] = {
     DateInput(                     13,  2, 13,    8),                         //  2 DateFrom
     Label(kNoId,             'D',  27,  2,  9,    kToLabel.c_str()),          //  3
     DateInput(                     37,  2, 13,    8),                         //  4 DateTo
-    Label(kF2,               0,     3,  4, 20,    kWarehousesLabel.c_str()),  //  5
-    Field(kWarehouseItem, kPickerFlags, kF2, 23, 4, 29, kPickerText.c_str()), //  6 warehouses
-    Label(kF3,               0,     3,  5, 20,    kGroupsLabel.c_str()),      //  7
-    Field(kGroupItem,    kPickerFlags, kF3, 23, 5, 29, kPickerText.c_str()),  //  8 groups
-    Label(kF4,               0,     3,  6, 20,    kCategoriesLabel.c_str()),  //  9
-    Field(kCategoryItem, kPickerFlags, kF4, 23, 6, 29, kPickerText.c_str()),  // 10 categories
-    Label(kF5,               0,     3,  8, 19,    kSymbolLabel.c_str()),      // 11
+    Label(kKeyF2,            0,     3,  4, 20,    kWarehousesLabel.c_str()),  //  5
+    Field(kWarehouseItem, kPickerFlags, kKeyF2, 23, 4, 29, kPickerText.c_str()), //  6 warehouses
+    Label(kKeyF3,            0,     3,  5, 20,    kGroupsLabel.c_str()),      //  7
+    Field(kGroupItem,    kPickerFlags, kKeyF3, 23, 5, 29, kPickerText.c_str()), //  8 groups
+    Label(kKeyF4,            0,     3,  6, 20,    kCategoriesLabel.c_str()),  //  9
+    Field(kCategoryItem, kPickerFlags, kKeyF4, 23, 6, 29, kPickerText.c_str()), // 10 categories
+    Label(kKeyF5,            0,     3,  8, 19,    kSymbolLabel.c_str()),      // 11
     TextInput(16668,               23,  8, 29,    20),                        // 12 OurSymbol
-    Label(kF6,               0,     3, 10, 16,    kPathLabel.c_str()),        // 13
+    Label(kKeyF6,            0,     3, 10, 16,    kPathLabel.c_str()),        // 13
     TextInput(kNoId,               23, 10, 29,    200),                       // 14 OutputPath
-    Field(kAcceptItem,   0,         kF12, 10, 12, 15, kOkButton.c_str()),     // 15
-    Field(kCancelItem,   0,         kEsc, 29, 12, 15, kCancelButton.c_str()), // 16
+    Field(kAcceptItem,   0,         kKeyF12, 10, 12, 15, kOkButton.c_str()),    // 15
+    Field(kCancelItem,   0,         kKeyEsc, 29, 12, 15, kCancelButton.c_str()), // 16
 };
 
 constexpr std::size_t TextLength(const char* text) {

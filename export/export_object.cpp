@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "contract/service_arguments.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 
@@ -79,10 +80,10 @@ int32_t CExportZOLT::Run() {
 int32_t ZOLT_CDECL OnExportCommand() {
   const uint16_t interactive = *HostAutoModeFlag() == 0 ? 1 : 0;
   CExportZOLT exporter(interactive);
-  const bool bitWasClear = (HostGetModeFlags() & 0x8000) == 0;
-  if (bitWasClear) HostSetModeFlag(0x8000, 1);
+  const bool bitWasClear = (HostGetModeFlags() & kRunModeFlag) == 0;
+  if (bitWasClear) HostSetModeFlag(kRunModeFlag, 1);
   exporter.Run();
-  if (bitWasClear) HostSetModeFlag(0x8000, 0);
+  if (bitWasClear) HostSetModeFlag(kRunModeFlag, 0);
   return 0;
 }
 

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "collect/rows.h"
-#include "export/export_options.h"
+#include "contract/export_options.h"
+#include "contract/host_services.h"
 #include "files/export_folder.h"
-#include "shell/host_api.h"
 
 namespace zolt {
 

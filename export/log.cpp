@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contract/code_pages.h"
+#include "contract/service_arguments.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
@@ -25,7 +27,7 @@ constexpr auto kExportIncomplete = mazovia::Encode(
 
 void CExportZOLT::LogMessage(const char* message) {
   const bool interactive = Interactive == 1;
-  if (interactive) HostMessageBox(kNoticeTitle.c_str(), message, 1);
+  if (interactive) HostMessageBox(kNoticeTitle.c_str(), message, kMessageBoxOk);
 
   // Taken only now, so an interactive line tells when the notice was done with.
   char time[kStampSize] = {};
@@ -44,7 +46,7 @@ void CExportZOLT::LogMessage(const char* message) {
   std::snprintf(line, sizeof line, "%s-%s %.*s%s", date, time, static_cast<int>(room), message,
                 suffix);
 
-  HostConvertText(line, line, 1, 3);
+  HostConvertText(line, line, kCodePageMazovia, kCodePageWindows1250);
   HostAppendLog(kLogFileName, line);
 }
 

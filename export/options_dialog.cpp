@@ -2,6 +2,8 @@
 // export object; OnDialogEvent serves the three picker lines (F2, F3, F4) while it runs.
 #include <cstring>
 
+#include "contract/dialog_events.h"
+#include "contract/service_arguments.h"
 #include "export/dialog_template.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
@@ -12,8 +14,6 @@ namespace {
 
 constexpr std::size_t kDateWorkSize = 256;
 constexpr int32_t kHostDateLength = 8;
-constexpr int16_t kEventPickCategories = 2;
-constexpr int16_t kEventRefresh = -2;
 
 // The value the dialog context's second virtual operation yields.
 int32_t ContextValue(void* context) {
@@ -52,18 +52,18 @@ int32_t CExportZOLT::EditOptions() {
 // Every event for a picker line, and every refresh (-2), goes to all three pickers; the own-item
 // argument tells the warehouse and group pickers whether the event is theirs.
 int32_t CExportZOLT::OnDialogEvent(int16_t item, int16_t eventCode) {
-  if (eventCode == kEventPickCategories) {
+  if (eventCode == kPickCategoriesEvent) {
     HostPickCategories(kCategoryItem, kCategoryItem, eventCode, item);
     return 0;
   }
   if (item != kWarehouseItem && item != kGroupItem && item != kCategoryItem &&
-      eventCode != kEventRefresh)
+      eventCode != kDialogOpenedEvent)
     return 0;
   HostPickWarehouses(kWarehouseItem, 0, Options.WarehouseSelection,
                      item == kWarehouseItem ? 1 : 0, 0, 0, 0, 0);
   HostPickGroups(Options.GroupSelection, kGroupItem, item == kGroupItem ? 1 : 0);
   HostPickCategories(kCategoryItem, kCategoryItem, eventCode, item);
-  HostService52034(0, 0x8000, 1);
+  HostRedrawDialog(0, kRunModeFlag, 1);
   return -2;
 }
 

@@ -1,9 +1,9 @@
 // Opening an export file: every missing folder of its path is created first.
 #pragma once
 
-#include "export/export_options.h"
+#include "contract/export_options.h"
+#include "contract/host_services.h"
 #include "platform/platform.h"
-#include "shell/host_api.h"
 
 namespace zolt {
 

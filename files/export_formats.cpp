@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "collect/rows.h"
+#include "contract/code_pages.h"
 #include "shell/host_calls.h"
 
 namespace zolt {
 
 namespace {
 
-constexpr int32_t kCodeMazovia = 1;
-constexpr int32_t kCodeExport = 3;
 
 // Forms one line of an export file: the row's field texts between separators, quoted or not,
 // exactly as the file's row format places them ("\"%s\";\"%s\";%s\n" and so on), without a
@@ -131,7 +130,7 @@ bool PrintExportLine(HostStream* stream, char* line) {
     line[length] = '\n';
     line[length + 1] = 0;
   }
-  HostConvertText(line, line, kCodeMazovia, kCodeExport);
+  HostConvertText(line, line, kCodePageMazovia, kCodePageWindows1250);
   return HostFilePrintf(stream, "%s", line) >= 0;
 }
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

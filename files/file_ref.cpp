@@ -3,12 +3,14 @@
 // reference at once, whether the file was opened or not.
 #include "files/file_ref.h"
 
+#include "contract/service_arguments.h"
 #include "shell/host_calls.h"
 
 namespace zolt {
 
 HostFileRef* OpenFileRef(HostFileRef* ref, const char* name, const char* mode) {
-  void* handle = HostFileOpen(ref, name, mode, 64, 0, -1, 0, 0, 0, 0);
+  void* handle =
+      HostFileOpen(ref, name, mode, kFileOpenShare, kFileOpenFlags, kFileOpenNoTemplate, 0, 0, 0, 0);
   FileRefInit(ref, handle);
   return ref;
 }

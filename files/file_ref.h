@@ -2,7 +2,7 @@
 // the caller's storage; the caller takes the C stream out of it and ends the reference at once.
 #pragma once
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "collect/text_functions.h"
 #include "export/export_object.h"
 #include "files/export_formats.h"
 #include "files/export_folder.h"
+#include "contract/service_arguments.h"
+#include "contract/code_pages.h"
 #include "platform/platform.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
@@ -15,8 +17,6 @@ namespace zolt {
 
 namespace {
 
-constexpr int32_t kCodeMazovia = 1;
-constexpr int32_t kCodeExport = 3;
 
 inline constexpr auto kFileNotCreated = mazovia::Encode("Błąd utworzenia pliku w ścieżce.");
 inline constexpr auto kFolderBusy = mazovia::Encode(
@@ -63,7 +63,7 @@ bool WriteIntoPlace(const char* path, const char* fileName, const ExportFolderCl
   char work[kExportPathSize];
   std::snprintf(work, sizeof work, "%.241s\\%.12s", claim.work, fileName);
   char converted[kExportPathSize];
-  HostConvertText(converted, path, kCodeMazovia, kCodeExport);
+  HostConvertText(converted, path, kCodePageMazovia, kCodePageWindows1250);
   if (WriteWholeFile(work, header, rows, formLine, rowWidth, line) &&
       platform::MoveFileOver(work, converted) == 0)
     return true;
@@ -103,7 +103,7 @@ int32_t CExportZOLT::WriteExportFiles() {
   // The folder is this run's from here until its summary is told, so that no other run changes
   // a file the summary names.
   char convertedFolder[kExportPathSize];
-  HostConvertText(convertedFolder, folder, kCodeMazovia, kCodeExport);
+  HostConvertText(convertedFolder, folder, kCodePageMazovia, kCodePageWindows1250);
   ExportFolderClaim claim;
   switch (ClaimExportFolder(convertedFolder, &claim)) {
     case ClaimResult::kClaimed: break;
@@ -140,7 +140,7 @@ bool CExportZOLT::WriteClaimedFolder(const char (*paths)[kExportPathSize],
 
   InfoRecord info;
   std::memset(&info, 0, sizeof info);
-  HostReadRecord(-1, reinterpret_cast<HostTable*>(CompanyTable));
+  HostReadRecord(kKeyedRecord, reinterpret_cast<HostTable*>(CompanyTable));
   const auto* company = reinterpret_cast<const struct CompanyRecord*>(CompanyRecord);
   CompanyNipForInfo(info.Nip, company->Nip, sizeof company->Nip);
   static_assert(sizeof info.DateFrom == kDateFieldSize, "");

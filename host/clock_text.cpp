@@ -9,7 +9,9 @@
 #include <ctime>
 #include <string>
 
+#include "contract/code_pages.h"
 #include "host/codepage.h"
+#include "host/platform/host_os.h"
 #include "host/services.h"
 #include "host/state.h"
 
@@ -78,8 +80,6 @@ bool HostDateDays(const char* date, int64_t* days) {
   return true;
 }
 
-// A day outside the four-digit years has no host date: it is written as the empty text, which
-// counts as invalid, rather than as eight digits cut from a longer number.
 // Writes a date's or time's three fields as 8 characters and a terminator; the fields are
 // always in range here, the wider scratch only keeps the compiler's length check quiet.
 void WriteEight(char* out, const char* format, int a, int b, int c) {
@@ -89,6 +89,8 @@ void WriteEight(char* out, const char* format, int a, int b, int c) {
   out[8] = 0;
 }
 
+// A day outside the four-digit years has no host date: it is written as the empty text, which
+// counts as invalid, rather than as eight digits cut from a longer number.
 void WriteHostDate(char* out, int64_t days) {
   int y, m, d;
   CivilFromDays(days, &y, &m, &d);
@@ -102,13 +104,7 @@ void WriteHostDate(char* out, int64_t days) {
 // The system clock's local time.
 std::tm LocalNow() {
   std::time_t t = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
-  return local;
+  return torvel::os::LocalTime(t);
 }
 
 void Today(int* y, int* m, int* d) {
@@ -222,7 +218,7 @@ extern "C" char* ZOLT_CDECL Torvel_HostCopyText(char* destination, const char* s
 
 extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source,
                                                   int32_t fromCode, int32_t toCode) {
-  if (fromCode == 1 && toCode == 3) {
+  if (fromCode == zolt::kCodePageMazovia && toCode == zolt::kCodePageWindows1250) {
     torvel::codepage::ConvertMazoviaToCp1250(destination, source);
     return;
   }

@@ -4,15 +4,7 @@
 
 #include <cstdint>
 
-#if defined(_WIN32)
-#if defined(TORVEL_BUILDING)
-#define TORVEL_CONTROL extern "C" __declspec(dllexport)
-#else
-#define TORVEL_CONTROL extern "C" __declspec(dllimport)
-#endif
-#else
-#define TORVEL_CONTROL extern "C" __attribute__((visibility("default")))
-#endif
+#include "host/platform/visibility.h"
 
 // Everything the host program's command line says to TORVEL. Null texts and zero numbers mean
 // "not given". Plain C data so it crosses the library boundary unchanged.

@@ -4,20 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/platform/host_os.h"
+
 namespace torvel {
 namespace {
 
 std::filesystem::path PathOf(const char* utf8Path) {
   const std::string name(utf8Path);
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-std::FILE* OpenForReading(const std::filesystem::path& path) {
-#if defined(_WIN32)
-  return _wfopen(path.c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
 }
 
 }  // namespace
@@ -30,7 +24,7 @@ std::FILE* OpenDataFile(const char* utf8Path, uint64_t* size, std::string* error
     *error = std::string("--data: '") + utf8Path + "' is a folder, not a data set file";
     return nullptr;
   }
-  std::FILE* file = OpenForReading(path);
+  std::FILE* file = os::OpenForReading(path);
   if (!file) {
     *error = std::string("--data: cannot open '") + utf8Path + "'";
     return nullptr;
@@ -46,7 +40,7 @@ void LineAndColumn(const char* utf8Path, std::size_t offset, std::size_t* line,
                    std::size_t* column) {
   *line = 1;
   *column = 1;
-  std::FILE* file = OpenForReading(PathOf(utf8Path));
+  std::FILE* file = os::OpenForReading(PathOf(utf8Path));
   if (!file) return;
   char buffer[64 * 1024];
   std::size_t done = 0;

@@ -23,7 +23,7 @@
 #include "host/host_data.h"
 #include "host/load_progress.h"
 #include "host/shown_text.h"
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace torvel {
 namespace {

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/dialog_events.h"
+#include "contract/export_options.h"
+#include "contract/keys.h"
 #include "host/codepage.h"
 #include "host/dialog_base.h"
 #include "host/dialog_interactive.h"
@@ -35,12 +38,6 @@ using torvel::TemplateItem;
 
 namespace {
 
-constexpr int16_t kKeyPressedEvent = 5;
-constexpr int16_t kOpenedEvent = -2, kNoItem = -1;
-constexpr uint16_t kKeyF2 = 0x3C00, kKeyF3 = 0x3D00, kKeyF4 = 0x3E00, kKeyF12 = 0x8600,
-                   kKeyEsc = 0x001B;
-constexpr int32_t kWarehouseEntries = 100;
-constexpr int32_t kGroupEntries = 451;
 constexpr int32_t kLargestCategory = 32767;
 constexpr std::size_t kSymbolInputLength = 20;
 constexpr std::size_t kPathInputLength = 200;
@@ -430,7 +427,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
   g_dialog.shownWarehouses = g_dialog.shownGroups = DialogState::Shown{};
   g_dialog.categoryItem = 0;
   g_dialog.running = true;
-  torvel::CallDialogEvent(dialog, kNoItem, kOpenedEvent);
+  torvel::CallDialogEvent(dialog, kNoDialogItem, kDialogOpenedEvent);
 
   const std::vector<torvel::DialogInput> inputs = InputFields(t, data);
   std::string keyName;
@@ -554,7 +551,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostPickCategories(int32_t item, int32_t, i
 }
 
 // Redraws the dialog after a picker changed something; the reference host only counts it.
-extern "C" void ZOLT_CDECL Torvel_HostService52034(int32_t, uint32_t, int32_t) {
+extern "C" void ZOLT_CDECL Torvel_HostRedrawDialog(int32_t, uint32_t, int32_t) {
   ++g_dialog.refreshes;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace torvel {
 

@@ -3,13 +3,15 @@
 #include <cstring>
 #include <set>
 
+#include "contract/keys.h"
 #include "host/host_data.h"
 #include "host/terminal.h"
 
 namespace torvel {
 namespace {
 
-constexpr uint16_t kKeyF12 = 0x8600, kKeyEsc = 0x001B;
+using zolt::kKeyEsc;
+using zolt::kKeyF12;
 const char* const kHelp =
     "Tab/arrows: move  F2 F3 F4: pick  F5 F6: symbol, path  F12/Enter: accept  Esc: cancel";
 

@@ -3,23 +3,13 @@
 // here before a plug-in is loaded (see MarkOrdinalMissing).
 #include "host/exports.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
-#include <vector>
-
+#include "host/platform/host_os.h"
+#include "host/platform/visibility.h"
 #include "host/services.h"
 #include "platform/platform.h"
 
 #define TORVEL_EXPORT_ENTRY(slot, ordinal, name, conv, result, params) \
   {ordinal, reinterpret_cast<void*>(&Torvel_##name)},
-
-#if defined(_WIN32)
-#define TORVEL_EXPORT_DIRECTORY
-#else
-#define TORVEL_EXPORT_DIRECTORY __attribute__((visibility("default")))
-#endif
 
 namespace {
 const zolt::platform::OrdinalExport kServices[] = {
@@ -45,56 +35,15 @@ void* ServiceAddress(uint16_t ordinal) {
   return nullptr;
 }
 
-#if defined(_WIN32)
-namespace {
-// The export address table of TORVEL.dll as it is mapped, and its entries as linked.
-DWORD* ExportAddressTable(DWORD* base, DWORD* count) {
-  // The mapped image of this library, found by an address inside it.
-  HMODULE self = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ExportAddressTable), &self);
-  auto* image = reinterpret_cast<char*>(self);
-  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(image);
-  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-  const auto& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  auto* dir = reinterpret_cast<IMAGE_EXPORT_DIRECTORY*>(image + entry.VirtualAddress);
-  *base = dir->Base;
-  *count = dir->NumberOfFunctions;
-  return reinterpret_cast<DWORD*>(image + dir->AddressOfFunctions);
-}
-std::vector<DWORD> g_linkedTable;
-
-void WriteEntry(DWORD* slot, DWORD value) {
-  DWORD old = 0;
-  VirtualProtect(slot, sizeof(DWORD), PAGE_READWRITE, &old);
-  *slot = value;
-  VirtualProtect(slot, sizeof(DWORD), old, &old);
-}
-}  // namespace
-#endif
-
 void RestoreAllOrdinals() {
   for (int i = 0; i < kServiceCount; ++i) ZoltOrdinalExports[i] = kServices[i];
-#if defined(_WIN32)
-  DWORD base = 0, count = 0;
-  DWORD* table = ExportAddressTable(&base, &count);
-  if (g_linkedTable.empty()) g_linkedTable.assign(table, table + count);
-  for (DWORD i = 0; i < count; ++i)
-    if (table[i] != g_linkedTable[i]) WriteEntry(&table[i], g_linkedTable[i]);
-#endif
+  os::RestoreExportTable();
 }
 
 void MarkOrdinalMissing(uint16_t ordinal) {
   for (int i = 0; i < kServiceCount; ++i)
     if (ZoltOrdinalExports[i].ordinal == ordinal) ZoltOrdinalExports[i].address = nullptr;
-#if defined(_WIN32)
-  DWORD base = 0, count = 0;
-  DWORD* table = ExportAddressTable(&base, &count);
-  if (g_linkedTable.empty()) g_linkedTable.assign(table, table + count);
-  // An entry of 0 is an ordinal the library does not export: the loader's lookup fails.
-  if (ordinal >= base && ordinal - base < count) WriteEntry(&table[ordinal - base], 0);
-#endif
+  os::RemoveExportedOrdinal(ordinal);
 }
 
 }  // namespace torvel

@@ -10,13 +10,6 @@
 // failWrite, failClose), which name a file by its base name, case-insensitively.
 #include <sys/stat.h>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -30,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/service_arguments.h"
 #include "host/codepage.h"
+#include "host/platform/host_os.h"
 #include "host/services.h"
 #include "host/state.h"
 #include "platform/platform.h"
@@ -156,16 +151,6 @@ bool ParseFault(const char* option, const char* text, bool needsCount, FileFault
   return true;
 }
 
-bool IsAbsolute(const std::string& path) {
-#if defined(_WIN32)
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
-    return true;
-  return !path.empty() && (path[0] == '\\' || path[0] == '/');
-#else
-  return !path.empty() && path[0] == '/';
-#endif
-}
-
 std::string JoinPath(std::string folder, const std::string& name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder + name;
@@ -249,7 +234,7 @@ bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
     }
     // Taken as a full path now, once: the host program changes into its folder afterwards, and a
     // relative name would then be taken a second time from there.
-    g_files.home = IsAbsolute(setup.home) ? std::string(setup.home) : JoinPath(current, setup.home);
+    g_files.home = torvel::os::IsAbsolutePath(setup.home) ? std::string(setup.home) : JoinPath(current, setup.home);
   } else {
     g_files.home = current;
   }
@@ -278,7 +263,7 @@ std::string ResolveHostPath(const char* name) {
   std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
   zolt::platform::NativeFileName(hostName, native.data(), native.size());
   std::string path(native.data());
-  return IsAbsolute(path) ? path : JoinPath(g_files.home, path);
+  return torvel::os::IsAbsolutePath(path) ? path : JoinPath(g_files.home, path);
 }
 
 }  // namespace torvel
@@ -294,7 +279,8 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
                                                 int32_t c, int32_t d) {
   if (!ref) torvel::ServiceFault(52534, "no file reference given");
   if (!name || !mode) torvel::ServiceFault(52534, "no file name or mode given");
-  if (share != 64 || flags != 0 || templateHandle != -1 || a != 0 || b != 0 || c != 0 || d != 0)
+  if (share != zolt::kFileOpenShare || flags != zolt::kFileOpenFlags ||
+      templateHandle != zolt::kFileOpenNoTemplate || a != 0 || b != 0 || c != 0 || d != 0)
     torvel::ServiceFault(52534, "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
 
   std::string m(mode);
@@ -429,54 +415,6 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
 
 // ---- Log -----------------------------------------------------------------------------------------
 
-namespace {
-
-// Stores the bytes at the end of the file in one write, so that host processes appending to the
-// same log at the same time never lose or splice a line. POSIX: a file opened for appending only,
-// where the system itself puts every write at the end. Windows: the same, and a lock on the file
-// around the write, since not every file system keeps appends apart (wine seeks to the end and
-// then writes, as the C run-time's "ab" does, which lets another process write in between).
-// Empty on success, else why not.
-std::string AppendWhole(const std::string& path, const std::string& bytes) {
-#if defined(_WIN32)
-  // Read access only because locking needs it; without FILE_WRITE_DATA every write appends.
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return "cannot open it, system error " + std::to_string(GetLastError());
-  OVERLAPPED whole{};
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    return "cannot lock it, system error " + std::to_string(error);
-  }
-  LARGE_INTEGER end{};
-  DWORD written = 0;
-  BOOL ok = SetFilePointerEx(file, end, nullptr, FILE_END);
-  ok = ok && WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  const DWORD error = GetLastError();
-  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
-  CloseHandle(file);
-  if (!ok || written != bytes.size())
-    return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) +
-           " bytes, system error " + std::to_string(error);
-  return {};
-#else
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
-  const ssize_t written = write(fd, bytes.data(), bytes.size());
-  const int error = errno;
-  close(fd);
-  if (written < 0) return std::string(std::strerror(error));
-  if (std::size_t(written) != bytes.size())
-    return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) + " bytes";
-  return {};
-#endif
-}
-
-}  // namespace
-
 // Appends the line and CR LF; 1 when the line was stored, 0 when not. One append is one file
 // operation, and counts as a write to that file for failWrite. Every line is a message the
 // plug-in tells its user; one that cannot be stored is told on the host program's standard error,
@@ -494,7 +432,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const c
     torvel::NoteFailedAppend(shownName, "it is a folder");
     return 0;
   }
-  const std::string why = AppendWhole(path, std::string(line) + "\r\n");
+  const std::string why = torvel::os::AppendWhole(path, std::string(line) + "\r\n");
   if (!why.empty()) {
     torvel::NoteFailedAppend(shownName, why);
     return 0;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "host/flat_index.h"
 #include "host/state.h"
 

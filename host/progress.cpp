@@ -4,15 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#if defined(_WIN32)
-#include <io.h>
-#define ZOLT_ISATTY _isatty
-#define ZOLT_FILENO _fileno
-#else
-#include <unistd.h>
-#define ZOLT_ISATTY isatty
-#define ZOLT_FILENO fileno
-#endif
+#include "host/platform/host_os.h"
 
 namespace torvel {
 namespace {
@@ -38,7 +30,7 @@ void Draw() {
 
 void ConfigureProgress(const TorvelSetup& setup) {
   g_progress = Progress{};
-  g_progress.shown = !setup.quiet && ZOLT_ISATTY(ZOLT_FILENO(stderr));
+  g_progress.shown = !setup.quiet && os::IsTerminal(stderr);
 }
 
 bool ProgressShown() { return g_progress.shown; }

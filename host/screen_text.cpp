@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "contract/text_markup.h"
 #include "host/codepage.h"
 
 namespace torvel::screen {
 namespace {
 
-constexpr char kLayout = 0x01, kEmphasis = 0x02, kColumn = 0x05;
+using zolt::kMarkupEmphasis;
+using zolt::kMarkupKeyStretch;
+using zolt::kMarkupLayout;
 constexpr int kDefaultTabWidth = 8;
 
 Cell MazoviaCell(char c, Mark mark) {
@@ -23,9 +26,9 @@ std::vector<std::pair<char, Mark>> ReadDialogMarks(std::string_view mazovia) {
   bool hotkey = false;
   for (char c : mazovia) {
     if (c == '~') hotkey = !hotkey;
-    else if (c == kEmphasis) stretch = Mark::kEmphasis;
-    else if (c == kColumn) stretch = Mark::kKeyStretch;
-    else if (c == kLayout) stretch = Mark::kPlain;
+    else if (c == kMarkupEmphasis) stretch = Mark::kEmphasis;
+    else if (c == kMarkupKeyStretch) stretch = Mark::kKeyStretch;
+    else if (c == kMarkupLayout) stretch = Mark::kPlain;
     else out.push_back({c, hotkey ? Mark::kHotkey : stretch});
   }
   return out;
@@ -109,14 +112,14 @@ std::vector<CellRow> MessageLines(std::string_view mazovia) {
     Mark mark = Mark::kPlain;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char c = text[i];
-      if (c == kEmphasis || c == kColumn) {
+      if (c == kMarkupEmphasis || c == kMarkupKeyStretch) {
         mark = Mark::kEmphasis;
-      } else if (c == kLayout) {
+      } else if (c == kMarkupLayout) {
         if (mark != Mark::kPlain) {
           mark = Mark::kPlain;
           continue;
         }
-        std::size_t close = text.find(kLayout, i + 1);
+        std::size_t close = text.find(kMarkupLayout, i + 1);
         if (close == std::string_view::npos) continue;  // a lone 0x01 opens nothing
         std::vector<Stop> read = ReadStops(text.substr(i + 1, close - i - 1));
         if (!read.empty()) stops = read;

@@ -1,10 +1,10 @@
 // The reference host's implementation of every service of the host contract. Each service Name
-// of shell/host_api.h is implemented by Torvel_Name with exactly the contract's signature; the
+// of contract/host_services.h is implemented by Torvel_Name with exactly the contract's signature; the
 // export directory (exports.cpp for the native build, torvel.def for Windows) publishes it under
 // its ordinal.
 #pragma once
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 // The contract's types, as the service signatures name them.
 using zolt::CommandRegistration;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/settings_modes.h"
 #include "host/services.h"
 #include "host/state.h"
 
@@ -22,10 +23,6 @@ using namespace zolt;
 namespace {
 
 constexpr const char* kSettingsFile = "TORVEL.INI";
-constexpr int32_t kRead = 1;
-constexpr int32_t kWrite = 2;
-constexpr int16_t kOk = 0;
-constexpr int16_t kFailed = 1;
 
 std::string g_path = kSettingsFile;
 
@@ -125,17 +122,17 @@ int16_t Read(const std::string& section, const std::string& key, const char* for
              va_list args) {
   std::vector<std::string> lines = ReadLines();
   Position at = Find(lines, section, key);
-  if (at.entryLine < 0) return kFailed;
+  if (at.entryLine < 0) return kSettingsFailed;
   std::string k, value;
   EntryOf(lines[at.entryLine], &k, &value);
   int scanned = std::vsscanf(value.c_str(), format, args);
-  return scanned > 0 ? kOk : kFailed;
+  return scanned > 0 ? kSettingsDone : kSettingsFailed;
 }
 
 int16_t Write(const std::string& section, const std::string& key, const char* format,
               va_list args) {
   std::string value;
-  if (!torvel::FormatToString(format, args, &value) || !Storable(value, false)) return kFailed;
+  if (!torvel::FormatToString(format, args, &value) || !Storable(value, false)) return kSettingsFailed;
 
   std::vector<std::string> lines = ReadLines();
   Position at = Find(lines, section, key);
@@ -149,7 +146,7 @@ int16_t Write(const std::string& section, const std::string& key, const char* fo
     lines.push_back("[" + section + "]");
     lines.push_back(entry);
   }
-  return WriteLines(lines) ? kOk : kFailed;
+  return WriteLines(lines) ? kSettingsDone : kSettingsFailed;
 }
 
 }  // namespace
@@ -159,10 +156,10 @@ extern "C" int16_t ZOLT_CDECL Torvel_HostProfileV(int32_t mode, const char* sect
                                                    va_list args) {
   if (!section || !key || !format)
     torvel::ServiceFault(52224, "settings call without section, key or format");
-  if (mode != kRead && mode != kWrite)
+  if (mode != kSettingsRead && mode != kSettingsWrite)
     torvel::ServiceFault(52224, "settings call with a mode other than 1 (read) or 2 (write)");
-  if (!Storable(section, true) || !Storable(key, true)) return kFailed;
-  return mode == kRead ? Read(section, key, format, args) : Write(section, key, format, args);
+  if (!Storable(section, true) || !Storable(key, true)) return kSettingsFailed;
+  return mode == kSettingsRead ? Read(section, key, format, args) : Write(section, key, format, args);
 }
 
 namespace torvel {

@@ -61,7 +61,7 @@ bool TypedDateToHostDate(const char* typed, std::string* hostDate);
 // ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error);
 void SetExcludedCategories(const std::vector<int32_t>& categories);
-// How many dialogs ran and how often HostService52034 asked for a redraw (for tests).
+// How many dialogs ran and how often HostRedrawDialog asked for a redraw (for tests).
 int32_t DialogRunCount();
 int32_t DialogRefreshCount();
 int32_t LiveDialogContexts();

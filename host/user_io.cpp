@@ -17,18 +17,13 @@
 #include "host/codepage.h"
 #include "host/progress.h"
 #include "host/services.h"
+#include "contract/text_markup.h"
 #include "host/state.h"
 #include "host/terminal.h"
 
 using namespace zolt;
 
 namespace {
-
-// Markup bytes of host texts: a layout directive sits between two kLayout bytes; emphasis is
-// opened by kEmphasis and closed by kLayout. kColumn is a column break of the host's.
-constexpr char kLayout = 0x01;
-constexpr char kEmphasis = 0x02;
-constexpr char kColumn = 0x05;
 
 struct UserOutput {
   bool quiet = false;
@@ -37,22 +32,22 @@ struct UserOutput {
 } g_out;
 
 // The readable form of a Mazovia text: UTF-8 without the markup. A layout directive is dropped
-// with its contents; a lone kLayout that opens no directive is dropped by itself.
+// with its contents; a lone kMarkupLayout that opens no directive is dropped by itself.
 std::string Readable(const std::string& mazovia) {
   std::string plain;
   bool emphasis = false;
   for (std::size_t i = 0; i < mazovia.size(); ++i) {
     char c = mazovia[i];
-    if (c == kEmphasis) {
+    if (c == kMarkupEmphasis) {
       emphasis = true;
-    } else if (c == kLayout) {
+    } else if (c == kMarkupLayout) {
       if (emphasis) {
         emphasis = false;
         continue;
       }
-      std::size_t end = mazovia.find(kLayout, i + 1);
+      std::size_t end = mazovia.find(kMarkupLayout, i + 1);
       if (end != std::string::npos) i = end;
-    } else if (c != kColumn) {
+    } else if (c != kMarkupKeyStretch) {
       plain += c;
     }
   }

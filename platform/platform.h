@@ -39,8 +39,10 @@ uint32_t ModuleFileName(ModuleHandle module, char* buffer, uint32_t size);
 bool DebuggerPresent();
 void DebugOutput(const char* text);
 
-// Formats like wsprintfA: at most 1024 bytes including the terminator.
-int FormatText(char* buffer, const char* format, ...);
+// Formats like wsprintfA into buffer of size bytes: at most the first size - 1 characters of the
+// text, and never more than 1023, then the terminator. Returns the number of characters written.
+constexpr std::size_t kFormatTextLimit = 1024;
+int FormatText(char* buffer, std::size_t size, const char* format, ...);
 
 // Creates one folder, named as the host names files (see NativeFileName). Result 0 on success.
 int MakeDirectory(const char* path);

@@ -81,12 +81,18 @@ void DebugOutput(const char* text) {
   std::fflush(stderr);
 }
 
-int FormatText(char* buffer, const char* format, ...) {
+int FormatText(char* buffer, std::size_t size, const char* format, ...) {
+  if (size == 0) return 0;
+  const std::size_t limit = size < kFormatTextLimit ? size : kFormatTextLimit;
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buffer, 1024, format, args);
+  int n = std::vsnprintf(buffer, limit, format, args);
   va_end(args);
-  return n < 0 ? 0 : (n > 1023 ? 1023 : n);
+  if (n < 0) {
+    buffer[0] = 0;
+    return 0;
+  }
+  return std::size_t(n) > limit - 1 ? static_cast<int>(limit - 1) : n;
 }
 
 // Linux takes any bytes for a name, but every shell and file manager shows them as UTF-8: raw

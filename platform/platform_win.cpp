@@ -49,12 +49,18 @@ bool DebuggerPresent() { return IsDebuggerPresent() != FALSE; }
 
 void DebugOutput(const char* text) { OutputDebugStringA(text); }
 
-int FormatText(char* buffer, const char* format, ...) {
+int FormatText(char* buffer, std::size_t size, const char* format, ...) {
+  if (size == 0) return 0;
+  char whole[kFormatTextLimit];  // wvsprintfA writes at most this many bytes
   va_list args;
   va_start(args, format);
-  int n = wvsprintfA(buffer, format, args);  // writes at most 1024 bytes
+  int n = wvsprintfA(whole, format, args);
   va_end(args);
-  return n;
+  std::size_t kept = n < 0 ? 0 : std::size_t(n);
+  if (kept > size - 1) kept = size - 1;
+  std::memcpy(buffer, whole, kept);
+  buffer[kept] = 0;
+  return static_cast<int>(kept);
 }
 
 bool NativeFileName(const char* hostName, char* native, std::size_t size) {

@@ -25,9 +25,10 @@ void* BindHostService(uintptr_t ordinalOrName, int slot) {
     uint32_t position = MissingOrdinalCount++;
     if (position < kMissingOrdinalsKept)
       MissingOrdinals[position] = static_cast<uint16_t>(ordinalOrName);
-    platform::FormatText(text, "Brak funkcji o numerze %d\n", static_cast<int>(ordinalOrName));
+    platform::FormatText(text, sizeof text, "Brak funkcji o numerze %d\n",
+                         static_cast<int>(ordinalOrName));
   } else {
-    platform::FormatText(text, "Brak funkcji o nazwie %s\n",
+    platform::FormatText(text, sizeof text, "Brak funkcji o nazwie %s\n",
                          reinterpret_cast<const char*>(ordinalOrName));
   }
   if (platform::DebuggerPresent()) platform::DebugOutput(text);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "shell/diagnostics.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"

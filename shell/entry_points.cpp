@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contract/settings_modes.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
@@ -15,13 +16,10 @@ namespace {
 
 constexpr auto kTitle = mazovia::Encode("Export danych ZOLT");
 static_assert(kTitle.size() == 18, "the host's name buffer holds the title and its terminator");
-constexpr int kNameBufferSize = 19;
 
 constexpr auto kInstalledFormat = mazovia::Encode("Zainstalowano wtyczkę do programu:\n%s");
 constexpr const char* kSettingsSection = "ExportZOLT";
 constexpr const char* kAskSetting = "Pytaj";
-constexpr int32_t kSettingsRead = 1;
-constexpr int32_t kSettingsWrite = 2;
 constexpr int32_t kInstallNoticeNumber = 1668;
 
 constexpr uint16_t kRegistrationHostValue = 0x4308;

@@ -9,28 +9,17 @@
 // the stack, exactly as if the caller had called the service itself.
 #include <cstdint>
 
+#include "platform/symbols.h"
 #include "shell/first_call_binders.h"
 #include "shell/host_calls.h"
+#include "shell/module_state.h"
 
 using zolt::CommandRegistration;
 using zolt::HostFileRef;
 using zolt::HostStream;
 using zolt::HostTable;
-#include "shell/module_state.h"
-
-#if defined(_WIN32)
-#define ZOLT_ASM_NAME(name) "_" #name
-#else
-#define ZOLT_ASM_NAME(name) #name
-#endif
 
 extern "C" {
-
-#if defined(_WIN32)
-#define ZOLT_LOCAL_SYMBOL __attribute__((used))
-#else
-#define ZOLT_LOCAL_SYMBOL __attribute__((used, visibility("hidden")))
-#endif
 
 // The stand-in for a missing service: the same type (so a thiscall method clears the stack as
 // its caller expects), no effect, a zero result.
@@ -51,7 +40,7 @@ static void* const kNullServices[zolt::kImportSlotCount] = {
 // Binds one slot on its first call; returns the address to continue into. A host that lacks the
 // service leaves the slot empty (which 30001 refuses); the call then goes on into a stand-in of
 // the service's own type that does nothing and returns zero, never to address 0.
-ZOLT_LOCAL_SYMBOL void* ZOLT_CDECL ZoltBindOnFirstCall(int32_t slot) {
+ZOLT_LIBRARY_LOCAL void* ZOLT_CDECL ZoltBindOnFirstCall(int32_t slot) {
   void* bound = zolt::BindHostService(zolt::kSlotOrdinals[slot], slot);
   return bound ? bound : kNullServices[slot];
 }
@@ -66,7 +55,7 @@ ZOLT_LOCAL_SYMBOL void* ZOLT_CDECL ZoltBindOnFirstCall(int32_t slot) {
   __attribute__((naked, used)) static result conv ZoltBinder_##name params {          \
     __asm__ volatile("pushl %ecx\n\t"                                                 \
                      "pushl $" #slot "\n\t"                                           \
-                     "call " ZOLT_ASM_NAME(ZoltBindOnFirstCall) "\n\t"                \
+                     "call " ZOLT_ASM_SYMBOL(ZoltBindOnFirstCall) "\n\t"                \
                      "addl $4, %esp\n\t"                                              \
                      "popl %ecx\n\t"                                                  \
                      "jmp *%eax\n\t");                                                \

@@ -1,7 +1,7 @@
 // The first-call binder of every import slot (first_call_binders.cpp).
 #pragma once
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 

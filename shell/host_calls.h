@@ -4,7 +4,7 @@
 // import table, exactly like SQLite's extension macros call through their API table.
 #pragma once
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 
 namespace zolt {
 
@@ -66,7 +66,7 @@ inline Fn ImportSlotAs() {
 #define HostFileOpen ZOLT_CALL_THROUGH_SLOT(HostFileOpen)
 #define HostReadRecord ZOLT_CALL_THROUGH_SLOT(HostReadRecord)
 #define HostAddCommand ZOLT_CALL_THROUGH_SLOT(HostAddCommand)
-#define HostService52034 ZOLT_CALL_THROUGH_SLOT(HostService52034)
+#define HostRedrawDialog ZOLT_CALL_THROUGH_SLOT(HostRedrawDialog)
 #define HostFree ZOLT_CALL_THROUGH_SLOT(HostFree)
 #define HostRunDialog ZOLT_CALL_THROUGH_SLOT(HostRunDialog)
 #define WDialogBaseDestroy ZOLT_CALL_THROUGH_SLOT(WDialogBaseDestroy)

@@ -1,39 +1,12 @@
 // How the plug-in library starts: the attach hook first, then the binding of every host service,
-// both before the host can call an entry point; and the four entry points by ordinal.
+// both before the host can call an entry point (platform/library_start.h); and the four entry
+// points by ordinal.
+#include "contract/module_entry_points.h"
+#include "platform/library_start.h"
 #include "shell/module_state.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-
-// The C run-time's own library entry, which runs the start-up initialisers and then DllMain.
-extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOID reserved);
-
-// The library's entry point (linked with --entry): the attach hook must run before the
-// run-time's initialisers, one of which is the binding below.
-extern "C" BOOL WINAPI ZoltDllEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  if (reason == DLL_PROCESS_ATTACH) zolt::AttachHook(instance);
-  return DllMainCRTStartup(instance, reason, reserved);
-}
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
-
-namespace {
-// A start-up initialiser of the library: runs inside DllMainCRTStartup, after the attach hook.
-struct LoadTimeBinding {
-  LoadTimeBinding() { zolt::BindAllHostServices(); }
-} g_loadTimeBinding;
-}  // namespace
-#else
-#include "platform/platform.h"
-
-namespace {
-// Constructors with priorities: the attach hook, then the binding.
-__attribute__((constructor(101))) void RunAttachHook() {
-  zolt::AttachHook(zolt::platform::ModuleOfAddress(reinterpret_cast<const void*>(&RunAttachHook)));
-}
-__attribute__((constructor(102))) void RunLoadTimeBinding() { zolt::BindAllHostServices(); }
-}  // namespace
-#endif
+void zolt::platform::OnLibraryAttach(ModuleHandle self) { zolt::AttachHook(self); }
+void zolt::platform::OnLibraryStart() { zolt::BindAllHostServices(); }
 
 extern "C" int32_t ZOLT_CDECL ZoltEntry30001(zolt::HostCallback callback, char* nameBuffer) {
   return zolt::EntryInitialize(callback, nameBuffer);
@@ -42,15 +15,9 @@ extern "C" int32_t ZOLT_CDECL ZoltEntry30008(int32_t flag) { return zolt::EntryA
 extern "C" int32_t ZOLT_CDECL ZoltEntry30009() { return zolt::EntryIdle(); }
 extern "C" uint32_t ZOLT_CDECL ZoltEntry30010(int32_t value) { return zolt::EntrySignature(value); }
 
-#if !defined(_WIN32)
 // The native build's export directory by ordinal (the Windows build has ExportZOLT.def).
-extern "C" {
-__attribute__((visibility("default"))) zolt::platform::OrdinalExport ZoltOrdinalExports[] = {
-    {30001, reinterpret_cast<void*>(&ZoltEntry30001)},
-    {30008, reinterpret_cast<void*>(&ZoltEntry30008)},
-    {30009, reinterpret_cast<void*>(&ZoltEntry30009)},
-    {30010, reinterpret_cast<void*>(&ZoltEntry30010)},
-    {0, nullptr},
-};
-}
-#endif
+ZOLT_NATIVE_ORDINAL_EXPORTS(
+    {zolt::kEntryInitializeOrdinal, reinterpret_cast<void*>(&ZoltEntry30001)},
+    {zolt::kEntryActivateOrdinal, reinterpret_cast<void*>(&ZoltEntry30008)},
+    {zolt::kEntryIdleOrdinal, reinterpret_cast<void*>(&ZoltEntry30009)},
+    {zolt::kEntrySignatureOrdinal, reinterpret_cast<void*>(&ZoltEntry30010)},)

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/host_api.h"
+#include "contract/host_services.h"
+#include "contract/module_entry_points.h"
 
 namespace zolt {
 
 constexpr int kModulePathSize = 300;
-constexpr uint16_t kCommandNumber = 31020;
 constexpr int kMissingOrdinalsKept = 8;
 
 extern platform::ModuleHandle OwnInstance;

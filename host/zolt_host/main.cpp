@@ -17,17 +17,14 @@
 #include <fstream>
 #include <string>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "host/control.h"
 #include "host/zolt_host/command_timer.h"
 #include "host/zolt_host/options.h"
+#include "host/platform/program_os.h"
 #include "host/zolt_host/probe.h"
 #include "platform/platform.h"
-#include "shell/host_api.h"
+#include "contract/host_services.h"
+#include "contract/module_entry_points.h"
 
 namespace {
 
@@ -40,13 +37,8 @@ using FinishFn = void (*)();
 using TakeRunReportFn = void (*)(TorvelRunReport*);
 using TakeNoteFn = int32_t (*)(char*, int32_t);
 
-using Entry30001 = int32_t(ZOLT_CDECL*)(zolt::HostCallback, char*);
-using Entry30008 = int32_t(ZOLT_CDECL*)(int32_t);
-using Entry30009 = int32_t(ZOLT_CDECL*)();
-using Entry30010 = uint32_t(ZOLT_CDECL*)(int32_t);
-
-constexpr uint16_t kCommandNumber = 31020;
-constexpr int kNameBufferSize = 19;
+using zolt::kCommandNumber;
+using zolt::kNameBufferSize;
 
 enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4, kIncomplete = 5,
              kProbeFault = 6 };
@@ -112,10 +104,10 @@ struct Torvel {
 };
 
 struct Plugin {
-  Entry30001 initialize = nullptr;
-  Entry30008 activate = nullptr;
-  Entry30009 idle = nullptr;
-  Entry30010 signature = nullptr;
+  zolt::EntryInitialize_fn initialize = nullptr;
+  zolt::EntryActivate_fn activate = nullptr;
+  zolt::EntryIdle_fn idle = nullptr;
+  zolt::EntrySignature_fn signature = nullptr;
 };
 
 template <typename Fn>
@@ -199,10 +191,10 @@ int RunHost(const zolt_host::Options& options) {
     return Finish(torvel, Fail(kNotLoaded, "cannot load the plug-in %s: %s",
                                options.modulePath.c_str(), error));
   Plugin plugin;
-  plugin.initialize = ByOrdinal<Entry30001>(module, 30001);
-  plugin.activate = ByOrdinal<Entry30008>(module, 30008);
-  plugin.idle = ByOrdinal<Entry30009>(module, 30009);
-  plugin.signature = ByOrdinal<Entry30010>(module, 30010);
+  plugin.initialize = ByOrdinal<zolt::EntryInitialize_fn>(module, zolt::kEntryInitializeOrdinal);
+  plugin.activate = ByOrdinal<zolt::EntryActivate_fn>(module, zolt::kEntryActivateOrdinal);
+  plugin.idle = ByOrdinal<zolt::EntryIdle_fn>(module, zolt::kEntryIdleOrdinal);
+  plugin.signature = ByOrdinal<zolt::EntrySignature_fn>(module, zolt::kEntrySignatureOrdinal);
   if (!plugin.initialize || !plugin.activate || !plugin.idle || !plugin.signature)
     return Finish(torvel, Fail(kNotLoaded, "the plug-in %s lacks one of the entry points 30001, "
                                "30008, 30009, 30010", options.modulePath.c_str()));
@@ -214,10 +206,10 @@ int RunHost(const zolt_host::Options& options) {
     const std::string log = options.probeLog.empty() ? "ZoltProbe.log" : options.probeLog;
     if (!zolt_host::AttachProbe(options.probePath, log, module, torvel.module, &g_probe, &why))
       return Finish(torvel, Fail(kNotLoaded, "--probe: %s", why.c_str()));
-    plugin.initialize = reinterpret_cast<Entry30001>(g_probe.entries[0]);
-    plugin.activate = reinterpret_cast<Entry30008>(g_probe.entries[1]);
-    plugin.idle = reinterpret_cast<Entry30009>(g_probe.entries[2]);
-    plugin.signature = reinterpret_cast<Entry30010>(g_probe.entries[3]);
+    plugin.initialize = reinterpret_cast<zolt::EntryInitialize_fn>(g_probe.entries[0]);
+    plugin.activate = reinterpret_cast<zolt::EntryActivate_fn>(g_probe.entries[1]);
+    plugin.idle = reinterpret_cast<zolt::EntryIdle_fn>(g_probe.entries[2]);
+    plugin.signature = reinterpret_cast<zolt::EntrySignature_fn>(g_probe.entries[3]);
     Progress("the plug-in is called through the probe %s, log %s", options.probePath.c_str(),
              log.c_str());
   }
@@ -271,11 +263,7 @@ int RunHost(const zolt_host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // What TORVEL prints is UTF-8 already; text mode would add a carriage return to each line.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+  zolt_host::UseBinaryStandardStreams();
   zolt_host::Options options;
   int exitCode = 0;
   if (zolt_host::ParseCommandLine(zolt_host::Utf8Arguments(argc, argv), &options, &exitCode) ==

@@ -7,15 +7,11 @@
 
 #include <cstdio>
 
+#include "host/platform/program_os.h"
+
 namespace zolt_host {
 
 namespace {
-
-#if defined(_WIN32)
-constexpr const char* kLibrarySuffix = ".dll";
-#else
-constexpr const char* kLibrarySuffix = ".so";
-#endif
 
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 

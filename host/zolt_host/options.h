@@ -33,14 +33,4 @@ enum class ParseResult { kRun, kExit };
 ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* options,
                              int* exitCode);
 
-// The command line as UTF-8 texts (on Windows from the wide command line, so that Polish
-// characters in --symbol or --path survive the system's ANSI code page).
-std::vector<std::string> Utf8Arguments(int argc, char** argv);
-
-// The folder of the running program, with a trailing separator.
-std::string ProgramFolder();
-
-// Makes folder the current folder; false when it cannot.
-bool EnterFolder(const std::string& folder);
-
 }  // namespace zolt_host

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "export/export_options.h"
+#include "contract/export_options.h"
 
 namespace zolt::fuzz {
 

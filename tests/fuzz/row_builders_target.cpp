@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "collect/rows.h"
 #include "collect/sort.h"
 #include "export/export_object.h"

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
+#include "contract/module_entry_points.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -27,25 +29,44 @@ TEST(HostContract, OrdinalsAreDistinctAndSlotsInOrder) {
   EXPECT_EQ(kSlotOrdinals[99], 52015);
 }
 
-// Entry n of the dialog class leads through slot 86 - n; entries 2..10 are 20958..20966,
-// 11 is 20957, 12..20 are 20948..20956, 21 is 20947, 22..30 are 20938..20946, 31 is 20937,
-// 32..34 are 24002..24004.
+// The dialog class's virtual table as the host documents it: entry, the import slot it leads
+// through, and that slot's ordinal.
 TEST(HostContract, DialogVtableEntriesLeadToTheirOrdinals) {
-  auto expected = [](int entry) -> int {
-    if (entry <= 10) return 20958 + (entry - 2);
-    if (entry == 11) return 20957;
-    if (entry <= 20) return 20948 + (entry - 12);
-    if (entry == 21) return 20947;
-    if (entry <= 30) return 20938 + (entry - 22);
-    if (entry == 31) return 20937;
-    return 24002 + (entry - 32);
+  struct Row {
+    int entry, slot, ordinal;
   };
-  for (int entry = 2; entry <= 34; ++entry) {
-    int slot = DialogMethodSlot(entry);
-    EXPECT_EQ(slot, 86 - entry);
-    EXPECT_EQ(kSlotOrdinals[slot], expected(entry)) << "vtable entry " << entry;
-    EXPECT_EQ(std::string(kSlotNames[slot]), "WDialogBase" + std::to_string(entry));
+  const Row table[] = {
+      {2, 84, 20958},  {3, 83, 20959},  {4, 82, 20960},  {5, 81, 20961},  {6, 80, 20962},
+      {7, 79, 20963},  {8, 78, 20964},  {9, 77, 20965},  {10, 76, 20966}, {11, 75, 20957},
+      {12, 74, 20948}, {13, 73, 20949}, {14, 72, 20950}, {15, 71, 20951}, {16, 70, 20952},
+      {17, 69, 20953}, {18, 68, 20954}, {19, 67, 20955}, {20, 66, 20956}, {21, 65, 20947},
+      {22, 64, 20938}, {23, 63, 20939}, {24, 62, 20940}, {25, 61, 20941}, {26, 60, 20942},
+      {27, 59, 20943}, {28, 58, 20944}, {29, 57, 20945}, {30, 56, 20946}, {31, 55, 20937},
+      {32, 54, 24002}, {33, 53, 24003}, {34, 52, 24004},
+  };
+  ASSERT_EQ(std::size(table), size_t(kDialogVtableEntries - 2));
+  for (const Row& row : table) {
+    EXPECT_EQ(DialogMethodSlot(row.entry), row.slot) << "vtable entry " << row.entry;
+    EXPECT_EQ(kSlotOrdinals[row.slot], row.ordinal) << "vtable entry " << row.entry;
+    EXPECT_EQ(std::string(kSlotNames[row.slot]), "WDialogBase" + std::to_string(row.entry));
   }
+}
+
+// The plug-in's Windows export list names the four entry points under the contract's ordinals.
+TEST(HostContract, ExportZoltDefExportsTheEntryPointsUnderTheirOrdinals) {
+  std::ifstream def(testing::SourcePath("shell/ExportZOLT.def"));
+  ASSERT_TRUE(def) << "shell/ExportZOLT.def";
+  std::set<int> ordinals;
+  std::regex row(R"(^\s+ZoltEntry(\d+) @(\d+) NONAME)");
+  std::string line;
+  while (std::getline(def, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, row)) continue;
+    EXPECT_EQ(m[1], m[2]) << line;
+    ordinals.insert(std::stoi(m[2]));
+  }
+  EXPECT_EQ(ordinals, (std::set<int>{kEntryInitializeOrdinal, kEntryActivateOrdinal,
+                                     kEntryIdleOrdinal, kEntrySignatureOrdinal}));
 }
 
 TEST(HostContract, TorvelDefExportsEveryServiceUnderItsOrdinal) {

@@ -240,7 +240,7 @@ TEST_F(OnDialogEventTest, EventsReachThePickersAsTheHandlerPromises) {
   SlotOverride w(kSlot_HostPickWarehouses, reinterpret_cast<void*>(&FakePickWarehouses));
   SlotOverride g(kSlot_HostPickGroups, reinterpret_cast<void*>(&FakePickGroups));
   SlotOverride k(kSlot_HostPickCategories, reinterpret_cast<void*>(&FakePickCategories));
-  SlotOverride r(kSlot_HostService52034, reinterpret_cast<void*>(&FakeRefresh));
+  SlotOverride r(kSlot_HostRedrawDialog, reinterpret_cast<void*>(&FakeRefresh));
   CExportZOLT exporter(1);
   for (const Case& c : cases) {
     g_calls.clear();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_options.h"
+#include "contract/export_options.h"
 #include "tests/unit/harness.h"
 #include "tests/unit/sample_export.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host_api.h"
+#include "contract/host_services.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"
 #include "tests/unit/sample_export.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/dialog_template.h"
-#include "export/export_options.h"
+#include "contract/export_options.h"
 #include "host/dialog_base.h"
 #include "host/services.h"
 #include "host/state.h"
@@ -288,8 +288,8 @@ TEST_F(HostDialogTest, CategoryChoiceComesFromTheDataSetAndTheF4Picker) {
 
 TEST_F(HostDialogTest, RefreshesAreCounted) {
   StartHost();
-  Torvel_HostService52034(0, 0x8000, 1);
-  Torvel_HostService52034(0, 0x8000, 1);
+  Torvel_HostRedrawDialog(0, 0x8000, 1);
+  Torvel_HostRedrawDialog(0, 0x8000, 1);
   EXPECT_EQ(torvel::DialogRefreshCount(), 2);
 }
 

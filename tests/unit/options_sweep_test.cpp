@@ -29,7 +29,7 @@
 #include <string>
 #include <tuple>
 
-#include "export/export_options.h"
+#include "contract/export_options.h"
 #include "host/codepage.h"
 #include "platform/platform.h"
 #include "tests/fuzz/options_after_load.h"

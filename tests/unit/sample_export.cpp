@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "export/export_options.h"
+#include "contract/export_options.h"
 #include "host/codepage.h"
 #include "shell/diagnostics.h"
 #include "shell/module_state.h"

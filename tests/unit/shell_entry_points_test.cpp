@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "collect/host_records.h"
+#include "contract/host_records.h"
 #include "export/export_object.h"
 #include "shell/host_calls.h"
 #include "shell/module_state.h"

@@ -1,22 +1,17 @@
-// The two things zolt-host asks of the operating system beyond the platform layer: its own
-// folder and its command line in UTF-8.
-#include <string>
-#include <vector>
+#include "host/platform/program_os.h"
 
-#include "host/zolt_host/options.h"
-
-#if defined(_WIN32)
 #include <windows.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 
 // The C run-time's wide command line (msvcrt exports it; mingw declares it only internally).
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int glob, int* info);
-#else
-#include <unistd.h>
-#endif
 
 namespace zolt_host {
 
-#if defined(_WIN32)
+const char* const kLibrarySuffix = ".dll";
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;
@@ -44,30 +39,12 @@ std::string ProgramFolder() {
   return cut == std::string::npos ? std::string(".\\") : folder.substr(0, cut + 1);
 }
 
-#else
+bool EnterFolder(const std::string& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
 
-std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
-}
-
-std::string ProgramFolder() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string folder(path, n > 0 ? std::size_t(n) : 0);
-  std::size_t cut = folder.find_last_of('/');
-  return cut == std::string::npos ? std::string("./") : folder.substr(0, cut + 1);
-}
-
-#endif
-
-// The host program works in its own folder, as the real host does: then a relative folder that
-// the plug-in creates and a relative file that the host opens are the same place.
-bool EnterFolder(const std::string& folder) {
-#if defined(_WIN32)
-  return SetCurrentDirectoryA(folder.c_str()) != 0;
-#else
-  return chdir(folder.c_str()) == 0;
-#endif
+// Text mode would add a carriage return to each line.
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace zolt_host

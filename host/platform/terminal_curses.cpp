@@ -1,25 +1,5 @@
 #include "host/terminal.h"
 
-#if defined(_WIN32)
-
-namespace torvel::terminal {
-
-bool Configure(const TorvelSetup& setup, std::string* error) {
-  if (!setup.interactive) return true;
-  *error = "--interactive: the Windows build has no terminal front end; use the native build";
-  return false;
-}
-bool Interactive() { return false; }
-void Finish() {}
-Key ShowAndRead(const screen::Grid&, int, int, const std::string&) { return {}; }
-void EndDialog() {}
-bool Pick(const std::string&, std::vector<PickEntry>*) { return false; }
-void ShowEvent(const char*, const std::vector<EventField>&) {}
-
-}  // namespace torvel::terminal
-
-#else
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -29,6 +9,7 @@ void ShowEvent(const char*, const std::vector<EventField>&) {}
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include "contract/keys.h"
 #include "host/codepage.h"
 
 namespace torvel::terminal {
@@ -149,11 +130,11 @@ Key ReadKey() {
     }
     return key;
   }
-  if (got == ERR) return {KeyKind::kHostKey, 0x001B, 0};  // the terminal is gone: as Esc, so every loop ends
+  if (got == ERR) return {KeyKind::kHostKey, zolt::kKeyEsc, 0};  // the terminal is gone: as Esc, so every loop ends
   switch (c) {
     case '\t': key.kind = KeyKind::kNext; return key;
     case '\n': case '\r': key.kind = KeyKind::kEnter; return key;
-    case 27: return {KeyKind::kHostKey, 0x001B, 0};
+    case 27: return {KeyKind::kHostKey, zolt::kKeyEsc, 0};
     case 8: case 127: key.kind = KeyKind::kBackspace; return key;
     default: break;
   }
@@ -255,10 +236,10 @@ bool Pick(const std::string& title, std::vector<PickEntry>* entries) {
     else if (key.kind == KeyKind::kPrevious && at > 0) --at;
     else if (key.kind == KeyKind::kCharacter && key.mazovia == ' ' && !working.empty())
       working[at].chosen = !working[at].chosen;
-    else if (key.kind == KeyKind::kEnter || (key.kind == KeyKind::kHostKey && key.hostKey == 0x8600)) {
+    else if (key.kind == KeyKind::kEnter || (key.kind == KeyKind::kHostKey && key.hostKey == zolt::kKeyF12)) {
       *entries = working;
       break;
-    } else if (key.kind == KeyKind::kHostKey && key.hostKey == 0x001B) {
+    } else if (key.kind == KeyKind::kHostKey && key.hostKey == zolt::kKeyEsc) {
       if (!g_term.inDialog) Down();
       return false;
     }
@@ -292,11 +273,9 @@ void ShowEvent(const char* kind, const std::vector<EventField>& fields) {
     curs_set(0);
     refresh();
     Key key = ReadKey();
-    if (key.kind == KeyKind::kEnter || (key.kind == KeyKind::kHostKey && key.hostKey == 0x001B)) break;
+    if (key.kind == KeyKind::kEnter || (key.kind == KeyKind::kHostKey && key.hostKey == zolt::kKeyEsc)) break;
   }
   if (!wasUp || !g_term.inDialog) Down();
 }
 
 }  // namespace torvel::terminal
-
-#endif

@@ -19,13 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_WIN32)
-#define ZOLT_CDECL __cdecl
-#define ZOLT_THISCALL __thiscall
-#else
+// The two calling conventions of the contract, as GCC and clang name them for i686 on every
+// system (mingw's __cdecl and __thiscall are these attributes).
 #define ZOLT_CDECL __attribute__((cdecl))
 #define ZOLT_THISCALL __attribute__((thiscall))
-#endif
 
 static_assert(sizeof(void*) == 4, "the host contract is 32-bit: build with -m32 or for i686");
 
@@ -34,7 +31,7 @@ namespace zolt {
 // Opaque host objects. Their storage is the host's unless said otherwise.
 struct HostStream;   // a C stream of the host's run-time library
 struct HostFileRef;  // file reference; the caller provides kFileRefSize bytes of storage
-struct HostTable;    // table handle; see host_table.h for the two members the plug-in reads
+struct HostTable;    // table handle; host_records.h has the two members the plug-in reads
 
 // Storage sizes the plug-in provides for host objects that live in its own memory. The host does
 // not say how large a file reference or a dialog context is: each gets a generous 1 KiB, aligned
@@ -144,12 +141,12 @@ using WDialogMethod = void*(ZOLT_THISCALL*)(void* self);
     (const char* title, const char* text, int32_t style))                                          \
   X(44, 52256, HostOpenTable, ZOLT_CDECL, HostTable*, (int32_t table))                             \
   X(45, 37974, HostAutoModeFlag, ZOLT_CDECL, int32_t*, ())                                         \
-  X(46, 52534, HostFileOpen, ZOLT_CDECL, void*,                                                    \
+  X(46, 52534, HostFileOpen, ZOLT_CDECL, void*, /* fixed arguments: service_arguments.h */           \
     (HostFileRef * ref, const char* name, const char* mode, int32_t, int32_t, int32_t, int32_t,    \
      int32_t, int32_t, int32_t))                                                                   \
   X(47, 52466, HostReadRecord, ZOLT_CDECL, int32_t, (int32_t, HostTable* table))                   \
   X(48, 52081, HostAddCommand, ZOLT_CDECL, int32_t, (const CommandRegistration* record))           \
-  X(49, 52034, HostService52034, ZOLT_CDECL, void, (int32_t, uint32_t, int32_t))                   \
+  X(49, 52034, HostRedrawDialog, ZOLT_CDECL, void, (int32_t, uint32_t mask, int32_t on))           \
   X(50, 21287, HostFree, ZOLT_CDECL, void, (void* block))                                          \
   X(51, 24007, HostRunDialog, ZOLT_CDECL, int32_t,                                                 \
     (void* dialog, const void* dialogTemplate, int32_t templateId, void* data, int32_t context))   \

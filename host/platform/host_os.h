@@ -1,0 +1,41 @@
+// What TORVEL asks of the operating system beyond the platform layer: paths as the host's files
+// name them, appending to a log file, the local time, whether a stream is a terminal, opening a
+// data file by its UTF-8 name, and patching its own export table for the fault injection. host_os_win.cpp and
+// host_os_posix.cpp are its two implementations; the rest of host/ is the same text for both.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace torvel::os {
+
+// Whether a path names its place without the host's folder ("C:\x", "\x" or "/x" on Windows,
+// "/x" elsewhere).
+bool IsAbsolutePath(const std::string& path);
+
+// Stores the bytes at the end of the file in one write, so that host processes appending to the
+// same log at the same time never lose or splice a line. POSIX: a file opened for appending only,
+// where the system itself puts every write at the end. Windows: the same, and a lock on the file
+// around the write, since not every file system keeps appends apart (wine seeks to the end and
+// then writes, as the C run-time's "ab" does, which lets another process write in between).
+// Empty on success, else why not.
+std::string AppendWhole(const std::string& path, const std::string& bytes);
+
+std::tm LocalTime(std::time_t t);
+
+bool IsTerminal(std::FILE* stream);
+
+// Opens a file for reading in binary mode by its name as std::filesystem holds it (wide on
+// Windows, so that any UTF-8 name can be opened).
+std::FILE* OpenForReading(const std::filesystem::path& path);
+
+// The library's export table as the linker wrote it, after RemoveExportedOrdinal (Windows: the
+// mapped export address table; natively there is nothing beyond ZoltOrdinalExports).
+void RestoreExportTable();
+// Makes the loader's lookup of one of the library's ordinals fail.
+void RemoveExportedOrdinal(uint16_t ordinal);
+
+}  // namespace torvel::os

@@ -1,0 +1,39 @@
+#include "host/platform/host_os.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace torvel::os {
+
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string AppendWhole(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return std::string("cannot open it: ") + std::strerror(errno);
+  const ssize_t written = write(fd, bytes.data(), bytes.size());
+  const int error = errno;
+  close(fd);
+  if (written < 0) return std::string(std::strerror(error));
+  if (std::size_t(written) != bytes.size())
+    return "stored " + std::to_string(written) + " of " + std::to_string(bytes.size()) + " bytes";
+  return {};
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
+
+// The native build's ordinals are ZoltOrdinalExports alone, which exports.cpp rewrites itself.
+void RestoreExportTable() {}
+void RemoveExportedOrdinal(uint16_t) {}
+
+}  // namespace torvel::os
