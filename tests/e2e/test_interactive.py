@@ -21,15 +21,16 @@ FILES = ["PRODUKTY.TXT", "ODBIORCY.TXT", "FAKT_NAG.TXT", "FAKT_POZ.TXT", "STANY.
 
 
 class Tmux:
-    """One tmux server of its own with one pane running a command."""
+    """One tmux server of its own with one pane running a command; its socket lives in a
+    temporary folder, so nothing is left behind."""
 
     def __init__(self, command, width=100, height=32):
-        self.socket = "zolt-e2e-%d-%d" % (os.getpid(), int(time.time() * 1000))
+        self.socket = os.path.join(zolt.temp_folder("zolt-tmux-"), "socket")
         self.tmux(["new-session", "-d", "-s", "zolt", "-x", str(width), "-y", str(height),
                    command])
 
     def tmux(self, args):
-        return subprocess.run(["tmux", "-L", self.socket] + args, check=True,
+        return subprocess.run(["tmux", "-S", self.socket] + args, check=True,
                               capture_output=True, text=True).stdout
 
     def keys(self, *keys):
@@ -57,7 +58,7 @@ class Tmux:
                 raise AssertionError("the screen never showed %r; it shows:\n%s" % (text, shown))
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
 
 
 def rows_with(screen, text):
