@@ -121,63 +121,98 @@ class MergeArea {
   LineMergeSlot spare_{};
 };
 
-}  // namespace
+// The tables of one document family and the keys of their scans.
+struct Family {
+  HostTableHandle* headersTable;
+  const char* headersRecord;
+  int32_t headersKey;
+  HostTableHandle* linesTable;
+  const char* linesRecord;
+  int32_t linesKey;
+};
 
-int32_t CExportZOLT::ScanDocuments103() {
+// The scan both families share: every document of the period by its header, then its lines in
+// order through the line filters. The document's header and customer rows are built at its first
+// accepted line, so a document without one leaves no row. startDocument(header) gives what takes
+// the document's accepted lines (Take(line, lineNumber)); its Finish() runs once the document's
+// line scan is closed.
+template <typename Header, typename Line, typename StartDocument>
+void ScanFamily(CExportZOLT& exporter, const Family& family, StartDocument startDocument) {
   // Declared outer first: the line cursor is destroyed before the header cursor.
   QueryCursor headerCursor;
   QueryCursor lineCursor;
-  const auto& header = *reinterpret_cast<const Header103Record*>(Headers103Record);
-  const auto& line = *reinterpret_cast<const Line103Record*>(Lines103Record);
+  const auto& header = *reinterpret_cast<const Header*>(family.headersRecord);
+  const auto& line = *reinterpret_cast<const Line*>(family.linesRecord);
 
-  KeyScan headers(headerCursor, Headers103Table, kKeyHeaders103, 0);
+  KeyScan headers(headerCursor, family.headersTable, family.headersKey, 0);
   while (headers.Next()) {
-    if (!IssuedInPeriod(Options, header.IssueDate)) continue;
+    if (!IssuedInPeriod(exporter.Options, header.IssueDate)) continue;
     int32_t lineNumber = 0;
     bool headerAdded = false;
-    MergeArea area(*this);
+    auto document = startDocument(header);
     {
-      KeyScan lines(lineCursor, Lines103Table, kKeyLines103, header.LineLink);
+      KeyScan lines(lineCursor, family.linesTable, family.linesKey, header.LineLink);
       while (lines.Next()) {
         ++lineNumber;
-        if (!LineAccepted(Options, line)) continue;
+        if (!LineAccepted(exporter.Options, line)) continue;
         if (!headerAdded) {
-          AddInvoiceHeader(&header, kKeyHeaders103);
-          AddCustomer(&header, kKeyHeaders103);
+          exporter.AddInvoiceHeader(&header, family.headersKey);
+          exporter.AddCustomer(&header, family.headersKey);
           headerAdded = true;
         }
-        const double value = (header.ValueMode & 1) ? line.Value1 : line.Value2;
-        area.Take(line, value, lineNumber, header);
+        document.Take(line, lineNumber);
       }
     }
-    area.Flush();
+    document.Finish();
   }
+}
+
+// A family 103 document: its lines go through a merge area.
+class MergedDocument {
+ public:
+  MergedDocument(CExportZOLT& exporter, const Header103Record& header)
+      : area_(exporter), header_(header) {}
+  void Take(const Line103Record& line, int32_t lineNumber) {
+    const double value = (header_.ValueMode & 1) ? line.Value1 : line.Value2;
+    area_.Take(line, value, lineNumber, header_);
+  }
+  void Finish() { area_.Flush(); }
+
+ private:
+  MergeArea area_;
+  const Header103Record& header_;
+};
+
+// A family 811 document: each line is a row of its own.
+class PlainDocument {
+ public:
+  PlainDocument(CExportZOLT& exporter, const Header811Record& header)
+      : exporter_(exporter), header_(header) {}
+  void Take(const Line811Record& line, int32_t lineNumber) {
+    exporter_.AddInvoiceLine(&line, &header_, lineNumber);
+  }
+  void Finish() {}
+
+ private:
+  CExportZOLT& exporter_;
+  const Header811Record& header_;
+};
+
+}  // namespace
+
+int32_t CExportZOLT::ScanDocuments103() {
+  const Family family{Headers103Table, Headers103Record, kKeyHeaders103,
+                      Lines103Table,   Lines103Record,   kKeyLines103};
+  ScanFamily<Header103Record, Line103Record>(
+      *this, family, [this](const Header103Record& header) { return MergedDocument(*this, header); });
   return 0;
 }
 
 int32_t CExportZOLT::ScanDocuments811() {
-  QueryCursor headerCursor;
-  QueryCursor lineCursor;
-  const auto& header = *reinterpret_cast<const Header811Record*>(Headers811Record);
-  const auto& line = *reinterpret_cast<const Line811Record*>(Lines811Record);
-
-  KeyScan headers(headerCursor, Headers811Table, kKeyHeaders811, 0);
-  while (headers.Next()) {
-    if (!IssuedInPeriod(Options, header.IssueDate)) continue;
-    int32_t lineNumber = 0;
-    bool headerAdded = false;
-    KeyScan lines(lineCursor, Lines811Table, kKeyLines811, header.LineLink);
-    while (lines.Next()) {
-      ++lineNumber;
-      if (!LineAccepted(Options, line)) continue;
-      if (!headerAdded) {
-        AddInvoiceHeader(&header, kKeyHeaders811);
-        AddCustomer(&header, kKeyHeaders811);
-        headerAdded = true;
-      }
-      AddInvoiceLine(&line, &header, lineNumber);
-    }
-  }
+  const Family family{Headers811Table, Headers811Record, kKeyHeaders811,
+                      Lines811Table,   Lines811Record,   kKeyLines811};
+  ScanFamily<Header811Record, Line811Record>(
+      *this, family, [this](const Header811Record& header) { return PlainDocument(*this, header); });
   return 0;
 }
 

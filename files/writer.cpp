@@ -10,6 +10,7 @@
 #include "contract/service_arguments.h"
 #include "contract/code_pages.h"
 #include "platform/platform.h"
+#include "shell/checked_format.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 
@@ -157,10 +158,10 @@ bool CExportZOLT::WriteClaimedFolder(const char (*paths)[kExportPathSize],
     return false;
   }
 
-  std::snprintf(line, kExportLineSize, kSummaryFormat, paths[kCustomers], Customers.Count,
-                paths[kInvoiceHeaders], InvoiceHeaders.Count, paths[kInvoiceLines],
-                InvoiceLines.Count, paths[kProducts], Products.Count, paths[kStock], Stock.Count,
-                paths[kInfo], 1);
+  FormatChecked<kSummaryFormat>(line, kExportLineSize, paths[kCustomers], Customers.Count,
+                                paths[kInvoiceHeaders], InvoiceHeaders.Count, paths[kInvoiceLines],
+                                InvoiceLines.Count, paths[kProducts], Products.Count, paths[kStock],
+                                Stock.Count, paths[kInfo], 1);
   LogRunEnd(line);
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "contract/host_records.h"
 #include "shell/diagnostics.h"
+#include "shell/checked_format.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 #include "shell/module_state.h"
@@ -48,6 +49,11 @@ constexpr auto kVersionsDiffer = mazovia::Encode(
     "aktualizację programu wraz z modułem \"%s\".\n\nMODUŁ NIE ZOSTANIE ZAŁADOWANY!!!\n");
 constexpr auto kNotInitialised = mazovia::Encode(
     "Moduł \"%s\" nie został poprawnie zainicjowany,\nwięc NIE BĘDZIE AKTYWNY!");
+// The two go to the host's alert with the base name twice (ShowWithBaseName); the first of them
+// reads one.
+static_assert(checked_format::Matches(kVersionsDiffer.c_str(),
+                                      {checked_format::Arg::kText, checked_format::Arg::kText}));
+static_assert(checked_format::Matches(kNotInitialised.c_str(), {checked_format::Arg::kText}));
 
 TableSizeEntry g_tableSizes[kCheckedTableCount] = {
     {kRecordSizeTspr, 0, "Tspr", nullptr},
@@ -74,8 +80,7 @@ bool FeatureCheck(char* text) {
   CallHostCallback();
   text[0] = 0;
   if (FeatureWord == 0) return true;
-  std::snprintf(text, kTextSize, kFeatureFormat.c_str(), static_cast<unsigned>(FeatureWord),
-                CommandTitle);
+  FormatChecked<kFeatureFormat>(text, kTextSize, static_cast<unsigned>(FeatureWord), CommandTitle);
   return false;
 }
 
@@ -88,7 +93,7 @@ bool MissingServiceCheck(char* text) {
   if (MissingOrdinalCount == 0) return true;
   char list[kListTextSize];
   if (MissingOrdinalCount == 1) {
-    std::snprintf(list, sizeof list, kOneMissing.c_str(), static_cast<unsigned short>(MissingOrdinals[0]));
+    FormatChecked<kOneMissing>(list, sizeof list, static_cast<unsigned short>(MissingOrdinals[0]));
   } else {
     const uint32_t stored =
         MissingOrdinalCount < kMissingOrdinalsKept ? MissingOrdinalCount : kMissingOrdinalsKept;
@@ -101,7 +106,7 @@ bool MissingServiceCheck(char* text) {
     std::size_t length = std::strlen(list);
     if (length > 0 && list[length - 1] == ',') list[length - 1] = 0;
   }
-  std::snprintf(text, kTextSize, kMissingFormat.c_str(), CommandTitle, list,
+  FormatChecked<kMissingFormat>(text, kTextSize, CommandTitle, static_cast<const char*>(list),
                 MissingOrdinalCount == 1 ? "jej" : "ich");
   return false;
 }
@@ -109,18 +114,19 @@ bool MissingServiceCheck(char* text) {
 bool RecordSizeReport(char* text) {
   text[0] = 0;
   if (!g_mismatches) return true;
-  std::size_t n = std::snprintf(text, kTextSize, kSizesHeader.c_str(), CommandTitle, ModuleBaseName);
+  std::size_t n = FormatChecked<kSizesHeader>(text, kTextSize, CommandTitle, ModuleBaseName);
   for (const TableSizeEntry* e = g_mismatches; e && n < std::size_t(kTextSize); e = e->next) {
     char hostSize[16];
     if (e->hostSize == 0)
       std::snprintf(hostSize, sizeof hostSize, "brak");
     else
       std::snprintf(hostSize, sizeof hostSize, "%d", static_cast<int>(e->hostSize));
-    n += std::snprintf(text + n, kTextSize - n, kSizesRow.c_str(), e->name,
-                       static_cast<int>(e->expectedSize), hostSize);
+    n += FormatChecked<kSizesRow>(text + n, kTextSize - n, e->name,
+                                  static_cast<int>(e->expectedSize),
+                                  static_cast<const char*>(hostSize));
   }
   if (n < std::size_t(kTextSize))
-    std::snprintf(text + n, kTextSize - n, kSizesFooter.c_str(), ModuleBaseName);
+    FormatChecked<kSizesFooter>(text + n, kTextSize - n, ModuleBaseName);
   return false;
 }
 

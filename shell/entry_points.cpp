@@ -6,6 +6,7 @@
 
 #include "contract/settings_modes.h"
 #include "export/export_object.h"
+#include "shell/checked_format.h"
 #include "shell/host_calls.h"
 #include "shell/mazovia.h"
 #include "shell/module_state.h"
@@ -49,7 +50,7 @@ void ShowInstallNotice() {
     return;
 
   char text[128];
-  std::snprintf(text, sizeof text, kInstalledFormat.c_str(), CommandTitle);
+  FormatChecked<kInstalledFormat>(text, sizeof text, CommandTitle);
   int16_t value = static_cast<int16_t>(stored);
   HostNoticeBox(kInstallNoticeNumber, &value, 0, text);
   AskSetting(kSettingsWrite, static_cast<int>(value));
