@@ -11,31 +11,10 @@
 #include <vector>
 
 #include "host/host_data.h"
+#include "host/platform/process_memory.h"
 #include "host/state.h"
 
 namespace {
-
-long long StatusKb(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long long value = -1;
-  const std::size_t length = std::strlen(field);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
-      std::sscanf(line + length + 1, "%lld", &value);
-      break;
-    }
-  std::fclose(f);
-  return value;
-}
-
-bool ResetPeak() {
-  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  if (!f) return false;
-  const bool written = std::fputs("5", f) >= 0;
-  return std::fclose(f) == 0 && written;
-}
 
 template <typename Family>
 double FamilyBytes(const Family& f) {
@@ -53,12 +32,12 @@ int main(int argc, char** argv) {
   torvel::HostSection host;
   std::vector<int32_t> excluded;
   std::string error;
-  const long long before = StatusKb("VmRSS");
-  const bool peakOfLoad = ResetPeak();
+  const long long before = zolt_host::StatusKb("VmRSS");
+  const bool peakOfLoad = zolt_host::ResetPeak();
   const auto start = std::chrono::steady_clock::now();
   const bool loaded = torvel::LoadDataSet(argv[1], &host, &excluded, &error);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const long long peak = StatusKb("VmHWM");
+  const long long peak = zolt_host::StatusKb("VmHWM");
   if (!loaded) {
     std::fprintf(stderr, "load_dataset: %s\n", error.c_str());
     return 1;
