@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const torvel::HostData& d = torvel::Data();
-  const double indexBytes = double(d.customerByNumber.Bytes()) + double(d.productByKey.Bytes());
+  const double indexBytes = double(d.customerByNumber.Bytes()) + double(d.productByKey.Bytes()) +
+                            double(d.productsPacked.Bytes());
   const double kept = FamilyBytes(d.family103) + FamilyBytes(d.family811) +
                       double(d.customers.Size()) * sizeof(zolt::CustomerRecord) +
                       double(d.products.Size()) * sizeof(zolt::ProductRecord) + indexBytes;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct OpenStream {
   int32_t* closes;
   bool writeFaultNamed;
   bool closeFaultNamed;
+  // Writing streams: bytes taken and not yet written to the file (see StoreBytes).
+  std::unique_ptr<char[]> pending;
+  std::size_t pendingUsed;
 };
 
 // What the host keeps in the plug-in's file reference storage. It fills the whole size the
@@ -176,45 +180,58 @@ FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
   return r;
 }
 
-// Writes bytes as the stream's mode stores them; true when all of them were stored.
-// In text mode each line feed is stored as carriage return and line feed. The text is laid out
-// so in a buffer of its own first, so that a printed line (with its line feed) is one write to
-// the stream, not one for each stretch and one for each line break.
+// What a writing stream has taken and not yet handed to the file: the stream keeps a buffer of
+// its own, so that a printed line is a copy into memory and the file gets blocks of this size
+// (the C library's own buffer of a few KiB would make a system call for every few lines).
+constexpr std::size_t kPendingSize = 64 * 1024;
+
+// Hands the pending bytes to the file; false when the file did not take all of them.
+bool FlushPending(OpenStream* s) {
+  const std::size_t used = s->pendingUsed;
+  s->pendingUsed = 0;
+  return used == 0 || std::fwrite(s->pending.get(), 1, used, s->file) == used;
+}
+
+// Writes bytes as the stream's mode stores them; true when all of them were stored (a write
+// error of the file shows at the write that hands a full buffer over, or at the close).
+// In text mode each line feed is stored as carriage return and line feed.
 bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
-  if (!s->textMode) return std::fwrite(bytes, 1, n, s->file) == n;
-  char stored[4096];
-  std::size_t used = 0;
-  auto flush = [&] {
-    const bool ok = std::fwrite(stored, 1, used, s->file) == used;
-    used = 0;
-    return ok;
+  char* const pending = s->pending.get();
+  auto put = [&](const char* from, std::size_t length) {
+    while (length > 0) {
+      if (s->pendingUsed == kPendingSize && !FlushPending(s)) return false;
+      const std::size_t part = std::min(length, kPendingSize - s->pendingUsed);
+      std::memcpy(pending + s->pendingUsed, from, part);
+      s->pendingUsed += part;
+      from += part;
+      length -= part;
+    }
+    return true;
   };
+  if (!s->textMode) return put(bytes, n);
   const char* end = bytes + n;
   while (bytes < end) {
     const char* feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
     const char* stop = feed ? feed : end;
-    while (bytes < stop) {
-      if (used == sizeof stored && !flush()) return false;
-      const std::size_t length = std::min(std::size_t(stop - bytes), sizeof stored - used);
-      std::memcpy(stored + used, bytes, length);
-      used += length;
-      bytes += length;
-    }
-    if (feed) {
-      if (used + 2 > sizeof stored && !flush()) return false;
-      stored[used++] = '\r';
-      stored[used++] = '\n';
-      bytes = feed + 1;
-    }
+    if (!put(bytes, std::size_t(stop - bytes))) return false;
+    if (!feed) break;
+    if (!put("\r\n", 2)) return false;
+    bytes = feed + 1;
   }
-  return used == 0 || flush();
+  return true;
+}
+
+// Ends the stream: pending bytes to the file, then the file closed (also when they could not be
+// written, as fclose does). False when either failed.
+bool CloseStream(OpenStream* s) {
+  const bool flushed = s->reading || FlushPending(s);
+  const bool closed = std::fclose(s->file) == 0;
+  delete s;
+  return flushed && closed;
 }
 
 void CloseAll() {
-  for (OpenStream* s : g_files.streams) {
-    std::fclose(s->file);
-    delete s;
-  }
+  for (OpenStream* s : g_files.streams) CloseStream(s);
 }
 
 }  // namespace
@@ -310,7 +327,11 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
                                 &g_files.writesByName[base],
                                 &g_files.closesByName[base],
                                 g_files.failWrite.Names(base),
-                                g_files.failClose.Names(base)};
+                                g_files.failClose.Names(base),
+                                reading ? nullptr : std::make_unique<char[]>(kPendingSize),
+                                0};
+  // The stream's own buffer does the buffering; the file writes what it is handed at once.
+  if (!reading) std::setvbuf(file, nullptr, _IONBF, 0);
   g_files.streams.insert(stream);
   g_files.unbound.insert(stream);
   return stream;
@@ -336,9 +357,8 @@ extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef* ref) {
 extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef* ref) {
   FileRefObject* r = CheckedRef(ref, 22563);
   if (r->stream) {
-    std::fclose(r->stream->file);
     g_files.streams.erase(r->stream);
-    delete r->stream;
+    CloseStream(r->stream);
   }
   *r = FileRefObject{0, nullptr};
 }
@@ -406,11 +426,10 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
 extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
   OpenStream* s = CheckedStream(stream, 52305);
   bool fails = OperationFails(g_files.failClose, s->closeFaultNamed, s->closes);
-  int rc = std::fclose(s->file);
   g_files.streams.erase(s);
   g_files.unbound.erase(s);
-  delete s;
-  return fails || rc != 0 ? EOF : 0;
+  const bool closed = CloseStream(s);
+  return fails || !closed ? EOF : 0;
 }
 
 // ---- Log -----------------------------------------------------------------------------------------

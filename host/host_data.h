@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,39 @@ class RecordStore {
   mutable std::size_t measured_ = 0;
 };
 
+// The leading bytes (a store's extent) of every record of a store, side by side in one block, for
+// a table the plug-in reads by key in no particular order. A product lookup for every invoice
+// line then reads the few cache lines of one small record among small records, not lines spread
+// over records of the table's whole record size (a product's fields end at byte 179 of 1024), so
+// that the records the export asks for most stay in the caches.
+class PackedRecords {
+ public:
+  template <typename Record>
+  void Pack(const RecordStore<Record>& store) {
+    extent_ = store.Extent();
+    recordSize_ = sizeof(Record);
+    bytes_.assign(store.Size() * extent_, 0);
+    for (std::size_t i = 0; i < store.Size(); ++i)
+      std::memcpy(bytes_.data() + i * extent_, &store[i], extent_);
+  }
+  void Clear() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    extent_ = 0;
+    recordSize_ = 0;
+  }
+  // Record i's first Extent() bytes; past them it is all zero bytes.
+  const unsigned char* operator[](std::size_t i) const { return bytes_.data() + i * extent_; }
+  std::size_t Extent() const { return extent_; }
+  std::size_t RecordSize() const { return recordSize_; }
+  std::size_t Bytes() const { return bytes_.capacity(); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+  std::size_t extent_ = 0;
+  std::size_t recordSize_ = 0;
+};
+
 // The lines of one document: records [first, first + count) of the family's line table.
 struct LineRange {
   uint32_t first = 0;
@@ -111,6 +145,7 @@ struct HostData {
   FlatIndex<int32_t> customerByNumber;
   RecordStore<zolt::ProductRecord> products;
   FlatIndex<uint64_t> productByKey;
+  PackedRecords productsPacked;  // of products, made once the data set is loaded
   zolt::CompanyRecord company{};
 
   void Clear() {
@@ -120,6 +155,7 @@ struct HostData {
     customerByNumber.Clear();
     products.Clear();
     productByKey.Clear();
+    productsPacked.Clear();
     company = zolt::CompanyRecord{};
   }
 };

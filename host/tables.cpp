@@ -141,6 +141,13 @@ void Fetch(TableObject& table, const RecordStore<Record>& store, std::size_t i) 
   std::memset(table.buffer.data() + extent, 0, sizeof(Record) - extent);
 }
 
+// The same bytes from the packed leading bytes of the records.
+void Fetch(TableObject& table, const PackedRecords& packed, std::size_t i) {
+  const std::size_t extent = packed.Extent();
+  std::memcpy(table.buffer.data(), packed[i], extent);
+  std::memset(table.buffer.data() + extent, 0, packed.RecordSize() - extent);
+}
+
 }  // namespace
 
 HostData& Data() { return g_data; }
@@ -297,7 +304,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostReadProduct(int32_t, int32_t) {
   const uint32_t* at =
       g_data.productByKey.Find(torvel::ProductKey(g_tables.productKey, g_tables.warehouseKey));
   if (!at) return 0;
-  torvel::Fetch(torvel::Table(kTableProducts), g_data.products, *at);
+  torvel::Fetch(torvel::Table(kTableProducts), g_data.productsPacked, *at);
   return 1;
 }
 

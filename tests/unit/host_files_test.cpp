@@ -99,6 +99,40 @@ TEST_F(HostFilesTest, TextModeStoresLongTextsWithTheirLineFeedsWhole) {
   }
 }
 
+// A stream hands its file blocks of its own buffer: texts longer than the buffer, and ones that
+// end just at its end, are stored whole and in order; a file that does not take a block fails the
+// print that handed it over, and a file that did not take the last one fails the close.
+TEST_F(HostFilesTest, TextsBeyondTheStreamsBufferAreStoredWholeAndWriteErrorsAreReported) {
+  StartHost();
+  for (std::size_t length : {65535u, 65536u, 65537u, 200000u}) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+    text[length - 1] = '\n';
+    text[length / 3] = '\n';
+    std::string stored;
+    for (char c : text) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    HostStream* s = Open("B.TXT", "wt");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Torvel_HostFilePrintf(s, "%s", text.c_str()), int32_t(text.size()));
+    EXPECT_EQ(Write(s, "b"), 1u);
+    EXPECT_EQ(Torvel_HostFilePrintf(s, "%s", text.c_str()), int32_t(text.size()));
+    EXPECT_EQ(Torvel_HostFileClose(s), 0);
+    EXPECT_EQ(ReadFile(InHome("B.TXT")), stored + "b" + stored);
+  }
+
+  // /dev/full takes no byte: a short line waits in the buffer and the close reports it lost.
+  HostStream* full = Open("/dev/full", "wt");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(Torvel_HostFilePrintf(full, "%s", "x\n"), 2);
+  EXPECT_EQ(Torvel_HostFileClose(full), EOF);
+  full = Open("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(Torvel_HostFilePrintf(full, "%s", std::string(200000, 'y').c_str()), -1);
+  Torvel_HostFileClose(full);
+  EXPECT_EQ(Stats().openStreams, 0);
+}
+
 TEST_F(HostFilesTest, ReadingCountsWholeItemsAndTextModeReadsCrLfAsLf) {
   StartHost();
   WriteFile(InHome("R.DAT"), "ab\r\ncde");
