@@ -6,8 +6,8 @@
 #include "contract/code_pages.h"
 #include "contract/service_arguments.h"
 #include "export/export_object.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 
 namespace zolt {
 

@@ -4,8 +4,8 @@
 
 #include "export/export_object.h"
 #include "files/file_ref.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 
 namespace zolt {
 

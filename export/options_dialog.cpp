@@ -6,7 +6,7 @@
 #include "contract/service_arguments.h"
 #include "export/dialog_template.h"
 #include "export/export_object.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 

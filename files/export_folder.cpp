@@ -5,8 +5,8 @@
 
 #include "files/file_ref.h"
 #include "platform/platform.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 
 namespace zolt {
 

@@ -4,7 +4,7 @@
 #include "files/file_ref.h"
 
 #include "contract/service_arguments.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "shell/mazovia.h"
+#include "contract/mazovia.h"
 
 namespace torvel::codepage {
 namespace {

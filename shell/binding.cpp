@@ -4,7 +4,7 @@
 #include "export/export_object.h"
 #include "platform/platform.h"
 #include "shell/first_call_binders.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "shell/module_state.h"
 
 namespace zolt {

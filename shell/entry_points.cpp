@@ -6,9 +6,9 @@
 
 #include "contract/settings_modes.h"
 #include "export/export_object.h"
-#include "shell/checked_format.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "files/checked_format.h"
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 #include "shell/module_state.h"
 
 namespace zolt {

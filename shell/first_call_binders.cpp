@@ -11,7 +11,7 @@
 
 #include "platform/symbols.h"
 #include "shell/first_call_binders.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "shell/module_state.h"
 
 using zolt::CommandRegistration;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "export/export_object.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "tests/fuzz/options_after_load.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/unit/slot_override.h"

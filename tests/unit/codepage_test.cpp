@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/codepage.h"
-#include "shell/mazovia.h"
+#include "contract/mazovia.h"
 
 namespace torvel::codepage {
 namespace {

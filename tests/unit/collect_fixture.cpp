@@ -2,7 +2,7 @@
 
 #include "host/codepage.h"
 #include "host/state.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt::testing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/file_ref.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

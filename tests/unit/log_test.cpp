@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/export_object.h"
-#include "shell/mazovia.h"
+#include "contract/mazovia.h"
 #include "tests/unit/harness.h"
 #include "tests/unit/slot_override.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/state.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "tests/unit/collect_fixture.h"
 
 namespace zolt {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/exports.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"
 
