@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <new>
 
-#include "contract/service_arguments.h"
 #include "contract/host_calls.h"
 #include "contract/mazovia.h"
+#include "contract/service_arguments.h"
 
 namespace zolt {
 

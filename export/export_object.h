@@ -13,6 +13,7 @@
 #include "contract/export_options.h"
 #include "contract/host_records.h"
 #include "contract/host_services.h"
+#include "export/export_command.h"
 #include "files/export_folder.h"
 
 namespace zolt {
@@ -95,11 +96,8 @@ class CExportZOLT {
 };
 
 // The plug-in's virtual table for CExportZOLT: entry 0 the destructor with flags, entry 1
-// OnDialogEvent, entries 2..34 the host's WDialogBase methods. Filled by the load-time binding.
+// OnDialogEvent, entries 2..34 the host's WDialogBase methods. Filled by the load-time binding
+// (FillDialogVtable, export_command.h).
 extern const void* CExportZOLTVtable[kDialogVtableEntries];
-void FillDialogVtable();
-
-// The handler of menu command 31020: one export run.
-int32_t ZOLT_CDECL OnExportCommand();
 
 }  // namespace zolt

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
 #include "contract/mazovia.h"
+#include "platform/platform.h"
 
 namespace torvel::codepage {
 namespace {

@@ -20,13 +20,13 @@
 #include <cstring>
 #include <string>
 
-#include "contract/host_records.h"
 #include "collect/rows.h"
 #include "collect/sort.h"
+#include "contract/host_calls.h"
+#include "contract/host_records.h"
 #include "export/export_object.h"
 #include "files/export_formats.h"
 #include "host/control.h"
-#include "contract/host_calls.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/unit/slot_override.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "files/checked_format.h"
 #include "contract/mazovia.h"
+#include "files/checked_format.h"
 
 namespace zolt {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/codepage.h"
 #include "contract/mazovia.h"
+#include "host/codepage.h"
 
 namespace torvel::codepage {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "collect/rows.h"
+#include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "host/dialog_base.h"
 #include "host/exports.h"
 #include "host/services.h"
-#include "contract/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

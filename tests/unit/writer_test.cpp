@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "collect/rows.h"
+#include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "files/export_folder.h"
-#include "contract/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
