@@ -215,6 +215,13 @@ enum ImportSlot : int {
 #undef ZOLT_DECLARE_SLOT
 };
 
+// Ordinals by name: kOrdinal_HostCheckModule and so on.
+enum HostOrdinal : uint16_t {
+#define ZOLT_DECLARE_ORDINAL_NAME(slot, ordinal, name, conv, result, params) kOrdinal_##name = ordinal,
+  ZOLT_HOST_SERVICES(ZOLT_DECLARE_ORDINAL_NAME)
+#undef ZOLT_DECLARE_ORDINAL_NAME
+};
+
 // Ordinal of every slot, in slot order.
 constexpr uint16_t kSlotOrdinals[kImportSlotCount] = {
 #define ZOLT_DECLARE_ORDINAL(slot, ordinal, name, conv, result, params) ordinal,

@@ -226,7 +226,8 @@ extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char*
     if (destination != source) std::memmove(destination, source, std::strlen(source) + 1);
     return;
   }
-  torvel::ServiceFault(52158, "only conversions from code 1 (Mazovia) to code 3 (Windows-1250) are provided");
+  torvel::ServiceFault(zolt::kOrdinal_HostConvertText,
+      "only conversions from code 1 (Mazovia) to code 3 (Windows-1250) are provided");
 }
 
 // Control bytes of a customer text (line breaks, tabs) would break a line of an export file:

@@ -41,7 +41,8 @@ namespace torvel {
 // ---- Acceptance and version ----------------------------------------------------------------
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostCheckModule(void* instance, char* reason, int32_t size) {
-  if (!instance) torvel::ServiceFault(30018, "no module instance handle given");
+  if (!instance) torvel::ServiceFault(zolt::kOrdinal_HostCheckModule,
+      "no module instance handle given");
   if (g_core.host.acceptsModule) return 0;
   if (reason && size > 0) {
     std::size_t n = std::min<std::size_t>(g_core.host.rejectReason.size(), size_t(size) - 1);
@@ -59,7 +60,8 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostCallback(int32_t, int32_t) { return 0; 
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostAddCommand(const CommandRegistration* record) {
   if (!record || !record->title || !record->handler)
-    torvel::ServiceFault(52081, "command registration without title or handler");
+    torvel::ServiceFault(zolt::kOrdinal_HostAddCommand,
+        "command registration without title or handler");
   uint16_t command = static_cast<uint16_t>(record->command & 0xFFFF);
   g_core.commands[command] = record;
   torvel::RecordUserEvent("menu-add", {torvel::NumberField("command", command),

@@ -222,7 +222,8 @@ struct ContextObject {
 static_assert(sizeof(ContextObject) == kDialogContextSize, "the context uses all of its storage");
 
 void ZOLT_THISCALL ContextEntry0(void*) {
-  torvel::ServiceFault(20972, "the dialog context's entry 0 is not for plug-ins; use HostDialogContextDestroy");
+  torvel::ServiceFault(zolt::kOrdinal_HostDialogContextCreate,
+      "the dialog context's entry 0 is not for plug-ins; use HostDialogContextDestroy");
 }
 int32_t ZOLT_THISCALL ContextValueMethod(void* self) {
   return static_cast<ContextObject*>(self)->value;
@@ -291,16 +292,20 @@ int32_t LiveDialogContexts() { return static_cast<int32_t>(g_dialog.liveContexts
 // HostDialogContextCreate and never calls it. In the reference host it is a marker function whose
 // address alone identifies it.
 extern "C" void ZOLT_CDECL Torvel_HostDialogResources() {
-  torvel::ServiceFault(20936, "HostDialogResources is a data object: only its address is used");
+  torvel::ServiceFault(zolt::kOrdinal_HostDialogResources,
+      "HostDialogResources is a data object: only its address is used");
 }
 
 extern "C" void* ZOLT_CDECL Torvel_HostDialogContextCreate(void* storage, void* owner,
                                                            const void* resources) {
-  if (!storage) torvel::ServiceFault(20972, "no storage for the dialog context");
+  if (!storage) torvel::ServiceFault(zolt::kOrdinal_HostDialogContextCreate,
+      "no storage for the dialog context");
   if (resources != reinterpret_cast<const void*>(&Torvel_HostDialogResources))
-    torvel::ServiceFault(20972, "resources must be the address of HostDialogResources (20936)");
+    torvel::ServiceFault(zolt::kOrdinal_HostDialogContextCreate,
+        "resources must be the address of HostDialogResources (20936)");
   if (!IsBuiltDialogObject(owner))
-    torvel::ServiceFault(20972, "the owner is not a built dialog object");
+    torvel::ServiceFault(zolt::kOrdinal_HostDialogContextCreate,
+        "the owner is not a built dialog object");
   int32_t value = kContextValueBase + (++g_dialog.nextContext & 0xFFFF);
   *static_cast<ContextObject*>(storage) = ContextObject{kContextVtable, owner, value, kContextMagic};
   g_dialog.liveContexts.insert(value);
@@ -310,8 +315,10 @@ extern "C" void* ZOLT_CDECL Torvel_HostDialogContextCreate(void* storage, void* 
 extern "C" void ZOLT_CDECL Torvel_HostDialogContextDestroy(void* context) {
   auto* c = static_cast<ContextObject*>(context);
   if (!c || c->magic != kContextMagic || g_dialog.liveContexts.erase(c->value) == 0)
-    torvel::ServiceFault(20973, "not a dialog context HostDialogContextCreate built, or one already destroyed");
-  if (!c->TailStands()) torvel::ServiceFault(20973, "the dialog context's storage was overwritten");
+    torvel::ServiceFault(zolt::kOrdinal_HostDialogContextDestroy,
+        "not a dialog context HostDialogContextCreate built, or one already destroyed");
+  if (!c->TailStands()) torvel::ServiceFault(zolt::kOrdinal_HostDialogContextDestroy,
+      "the dialog context's storage was overwritten");
   *c = ContextObject{nullptr, nullptr, 0, 0};
 }
 
@@ -395,7 +402,8 @@ uint16_t RunScripted(const ParsedTemplate& t, int32_t templateId, void* dialog,
     if (!pressed) continue;
     uint16_t item = 0;
     if (!torvel::ItemOfKey(t, key, &item))
-      torvel::ServiceFault(24007, (std::string("the template has no item for ") + KeyName(key)).c_str());
+      torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
+          (std::string("the template has no item for ") + KeyName(key)).c_str());
     torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
   }
   RecordDialog(t, templateId, inputs);
@@ -408,20 +416,25 @@ uint16_t RunScripted(const ParsedTemplate& t, int32_t templateId, void* dialog,
 extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dialogTemplate,
                                                    int32_t templateId, void* data,
                                                    int32_t context) {
-  if (!IsBuiltDialogObject(dialog)) torvel::ServiceFault(24007, "the dialog object is not built");
-  if (!dialogTemplate || !data) torvel::ServiceFault(24007, "no template or no data record given");
+  if (!IsBuiltDialogObject(dialog)) torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
+      "the dialog object is not built");
+  if (!dialogTemplate || !data) torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
+      "no template or no data record given");
   if (g_dialog.liveContexts.count(context) == 0)
-    torvel::ServiceFault(24007, "the context value is not that of a live dialog context");
+    torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
+        "the context value is not that of a live dialog context");
   ParsedTemplate t;
   std::string error;
   if (!torvel::ReadDialogTemplate(static_cast<const unsigned char*>(dialogTemplate), &t, &error))
-    torvel::ServiceFault(24007, error.c_str());
+    torvel::ServiceFault(zolt::kOrdinal_HostRunDialog, error.c_str());
   if (templateId != t.id)
-    torvel::ServiceFault(24007, ("template identifier " + std::to_string(templateId) +
+    torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
+        ("template identifier " + std::to_string(templateId) +
                                  " is not the dialog record's " + std::to_string(t.id)).c_str());
   uint16_t accept = 0, cancel = 0;
   if (!torvel::ItemOfKey(t, kKeyF12, &accept) || !torvel::ItemOfKey(t, kKeyEsc, &cancel))
-    torvel::ServiceFault(24007, "the template has no F12 and Esc buttons to close it");
+    torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
+        "the template has no F12 and Esc buttons to close it");
   ++g_dialog.runs;
 
   g_dialog.shownWarehouses = g_dialog.shownGroups = DialogState::Shown{};
@@ -487,7 +500,8 @@ bool PickAtTerminal(torvel::PickerKind kind, const char* title, const std::funct
 extern "C" int32_t ZOLT_CDECL Torvel_HostPickWarehouses(int32_t item, int32_t, uint16_t* selection,
                                                         int32_t ownItem, int32_t, int32_t,
                                                         int32_t, int32_t) {
-  if (!selection) torvel::ServiceFault(52084, "no selection array given");
+  if (!selection) torvel::ServiceFault(zolt::kOrdinal_HostPickWarehouses,
+      "no selection array given");
   if (g_dialog.running) g_dialog.shownWarehouses = {item, selection, kWarehouseEntries};
   if (!ownItem) return 0;
   Pick pick;
@@ -507,7 +521,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostPickWarehouses(int32_t item, int32_t, u
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostPickGroups(uint16_t* selection, int32_t item,
                                                     int32_t ownItem) {
-  if (!selection) torvel::ServiceFault(52083, "no selection array given");
+  if (!selection) torvel::ServiceFault(zolt::kOrdinal_HostPickGroups, "no selection array given");
   if (g_dialog.running) g_dialog.shownGroups = {item, selection, kGroupEntries};
   if (!ownItem) return 0;
   Pick pick;

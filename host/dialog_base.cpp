@@ -74,7 +74,8 @@ extern "C" void* ZOLT_THISCALL Torvel_WDialogBaseConstruct(void* self) {
 extern "C" void ZOLT_THISCALL Torvel_WDialogBaseDestroy(void* self) {
   auto* base = static_cast<torvel::DialogObjectHeader*>(self);
   if (base->hostWord != torvel::kDialogObjectMagic)
-    torvel::ServiceFault(20903, "destroying an object that is not a built dialog object");
+    torvel::ServiceFault(zolt::kOrdinal_WDialogBaseDestroy,
+        "destroying an object that is not a built dialog object");
   base->vtable = kBaseVtable;
   base->hostWord = 0;
 }

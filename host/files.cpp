@@ -277,11 +277,13 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
                                                 const char* mode, int32_t share, int32_t flags,
                                                 int32_t templateHandle, int32_t a, int32_t b,
                                                 int32_t c, int32_t d) {
-  if (!ref) torvel::ServiceFault(52534, "no file reference given");
-  if (!name || !mode) torvel::ServiceFault(52534, "no file name or mode given");
+  if (!ref) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen, "no file reference given");
+  if (!name || !mode) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+      "no file name or mode given");
   if (share != zolt::kFileOpenShare || flags != zolt::kFileOpenFlags ||
       templateHandle != zolt::kFileOpenNoTemplate || a != 0 || b != 0 || c != 0 || d != 0)
-    torvel::ServiceFault(52534, "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
+    torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+        "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
 
   std::string m(mode);
   const char* native = nullptr;
@@ -292,7 +294,8 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
   else if (m == "w" || m == "wt") native = "wb", text = true;
   else if (m == "ab") native = "ab";
   else if (m == "a" || m == "at") native = "ab", text = true;
-  else torvel::ServiceFault(52534, ("mode '" + m + "' is not provided (r, rb, rt, w, wb, wt, a, ab, at)").c_str());
+  else torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+      ("mode '" + m + "' is not provided (r, rb, rt, w, wb, wt, a, ab, at)").c_str());
 
   std::string path = torvel::ResolveHostPath(name);
   std::string base = Lower(BaseName(path));
@@ -317,16 +320,17 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
 }
 
 extern "C" void ZOLT_CDECL Torvel_FileRefInit(HostFileRef* ref, void* handle) {
-  if (!ref) torvel::ServiceFault(22562, "no file reference given");
+  if (!ref) torvel::ServiceFault(zolt::kOrdinal_FileRefInit, "no file reference given");
   auto* stream = static_cast<OpenStream*>(handle);
   if (stream && g_files.unbound.erase(stream) == 0)
-    torvel::ServiceFault(22562, "a handle HostFileOpen did not return, or one already bound");
+    torvel::ServiceFault(zolt::kOrdinal_FileRefInit,
+        "a handle HostFileOpen did not return, or one already bound");
   auto* r = reinterpret_cast<FileRefObject*>(ref);
   *r = FileRefObject{kFileRefMagic, stream};
 }
 
 extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef* ref) {
-  FileRefObject* r = CheckedRef(ref, 22567);
+  FileRefObject* r = CheckedRef(ref, zolt::kOrdinal_FileRefRelease);
   OpenStream* stream = r->stream;
   r->stream = nullptr;
   return reinterpret_cast<HostStream*>(stream);
@@ -334,7 +338,7 @@ extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef* ref) {
 
 // A reference that still holds its stream closes it, so nothing stays open behind the caller.
 extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef* ref) {
-  FileRefObject* r = CheckedRef(ref, 22563);
+  FileRefObject* r = CheckedRef(ref, zolt::kOrdinal_FileRefDestroy);
   if (r->stream) {
     std::fclose(r->stream->file);
     g_files.streams.erase(r->stream);
@@ -347,7 +351,7 @@ extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef* ref) {
 
 extern "C" uint32_t ZOLT_CDECL Torvel_HostFileRead(void* buffer, uint32_t size, uint32_t count,
                                                    HostStream* stream) {
-  OpenStream* s = CheckedStream(stream, 52307);
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileRead);
   if (!s->reading) return 0;
   if (size == 0 || count == 0) return 0;
   if (!s->textMode) return static_cast<uint32_t>(std::fread(buffer, size, count, s->file));
@@ -370,7 +374,7 @@ extern "C" uint32_t ZOLT_CDECL Torvel_HostFileRead(void* buffer, uint32_t size, 
 
 extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t size,
                                                     uint32_t count, HostStream* stream) {
-  OpenStream* s = CheckedStream(stream, 52308);
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileWrite);
   if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return 0;
   if (s->reading || size == 0 || count == 0) return 0;
   const uint64_t n = uint64_t(size) * count;
@@ -380,8 +384,8 @@ extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const char* format, ...) {
-  OpenStream* s = CheckedStream(stream, 52541);
-  if (!format) torvel::ServiceFault(52541, "no format given");
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFilePrintf);
+  if (!format) torvel::ServiceFault(zolt::kOrdinal_HostFilePrintf, "no format given");
   if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return -1;
   if (s->reading) return -1;
   va_list args;
@@ -404,7 +408,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
 
 // A close that fails still ends the stream (as fclose does); only the result tells.
 extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
-  OpenStream* s = CheckedStream(stream, 52305);
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileClose);
   bool fails = OperationFails(g_files.failClose, s->closeFaultNamed, s->closes);
   int rc = std::fclose(s->file);
   g_files.streams.erase(s);
@@ -420,7 +424,8 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
 // plug-in tells its user; one that cannot be stored is told on the host program's standard error,
 // since the plug-in does not look at the result.
 extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) {
-  if (!fileName || !line) torvel::ServiceFault(52407, "no file name or line given");
+  if (!fileName || !line) torvel::ServiceFault(zolt::kOrdinal_HostAppendLog,
+      "no file name or line given");
   torvel::NoteLoggedLine(line);
   std::string path = torvel::ResolveHostPath(fileName);
   const std::string shownName = torvel::codepage::Cp1250ToUtf8(fileName);

@@ -50,7 +50,8 @@ bool NextCallFails() {
 
 BlockHeader* HeaderOf(void* block) {
   auto* h = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - sizeof(BlockHeader));
-  if (h->magic != kMagic) torvel::ServiceFault(21287, "a block the host did not hand out");
+  if (h->magic != kMagic) torvel::ServiceFault(zolt::kOrdinal_HostFree,
+      "a block the host did not hand out");
   return h;
 }
 

@@ -155,9 +155,11 @@ extern "C" int16_t ZOLT_CDECL Torvel_HostProfileV(int32_t mode, const char* sect
                                                    const char* key, const char* format,
                                                    va_list args) {
   if (!section || !key || !format)
-    torvel::ServiceFault(52224, "settings call without section, key or format");
+    torvel::ServiceFault(zolt::kOrdinal_HostProfileV,
+        "settings call without section, key or format");
   if (mode != kSettingsRead && mode != kSettingsWrite)
-    torvel::ServiceFault(52224, "settings call with a mode other than 1 (read) or 2 (write)");
+    torvel::ServiceFault(zolt::kOrdinal_HostProfileV,
+        "settings call with a mode other than 1 (read) or 2 (write)");
   if (!Storable(section, true) || !Storable(key, true)) return kSettingsFailed;
   return mode == kSettingsRead ? Read(section, key, format, args) : Write(section, key, format, args);
 }

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "contract/host_services.h"
 #include "host/control.h"
 
 namespace torvel {
 
 // ---- The "host" section of a data set (defaults describe a complete, accepting host). --------
 struct HostSection {
-  int32_t interfaceVersion = 112;
+  int32_t interfaceVersion = zolt::kInterfaceVersion;
   bool acceptsModule = true;
   std::string rejectReason;               // Mazovia
   std::vector<uint16_t> missingOrdinals;

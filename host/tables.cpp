@@ -193,7 +193,7 @@ extern "C" HostTable* ZOLT_CDECL Torvel_HostOpenTable(int32_t table) {
 }
 
 extern "C" void ZOLT_CDECL Torvel_HostTableSetMode(HostTable* table, int32_t mode) {
-  torvel::CheckedTable(table, 52465).mode = mode;
+  torvel::CheckedTable(table, zolt::kOrdinal_HostTableSetMode).mode = mode;
   ++g_tables.stats.setModeCalls;
 }
 
@@ -203,7 +203,7 @@ extern "C" void ZOLT_CDECL Torvel_HostService51429(int32_t) { ++g_tables.stats.s
 
 extern "C" void ZOLT_CDECL Torvel_HostMakeKey(int32_t keyNumber, int32_t, void* keyBuffer,
                                                int32_t keyValue) {
-  if (!keyBuffer) torvel::ServiceFault(51425, "no key buffer");
+  if (!keyBuffer) torvel::ServiceFault(zolt::kOrdinal_HostMakeKey, "no key buffer");
   const torvel::KeyImage key{torvel::kKeyMagic, keyNumber, keyValue};
   std::memcpy(keyBuffer, &key, sizeof key);
 }
@@ -211,7 +211,7 @@ extern "C" void ZOLT_CDECL Torvel_HostMakeKey(int32_t keyNumber, int32_t, void* 
 extern "C" int32_t ZOLT_CDECL Torvel_HostQueryOpen(void* cursor, HostTable* table,
                                                    int32_t keyNumber, void* keyBuffer, int32_t,
                                                    int32_t) {
-  constexpr uint16_t kOrdinal = 52278;
+  constexpr uint16_t kOrdinal = zolt::kOrdinal_HostQueryOpen;
   if (!cursor || !keyBuffer) torvel::ServiceFault(kOrdinal, "no cursor or no key buffer");
   uint32_t& last = torvel::LastWord(cursor);
   auto& state = *static_cast<torvel::CursorState*>(cursor);
@@ -240,8 +240,8 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostQueryOpen(void* cursor, HostTable* tabl
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostQueryNext(void* cursor) {
-  auto& state = torvel::LiveCursor(cursor, 52279);
-  if (!state.open) torvel::ServiceFault(52279, "the cursor is not open");
+  auto& state = torvel::LiveCursor(cursor, zolt::kOrdinal_HostQueryNext);
+  if (!state.open) torvel::ServiceFault(zolt::kOrdinal_HostQueryNext, "the cursor is not open");
   if (state.next >= state.end) return 0;
   torvel::TableObject& t = g_tables.tables[state.table];
   const uint32_t i = state.next++;
@@ -257,15 +257,16 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostQueryNext(void* cursor) {
 }
 
 extern "C" void ZOLT_CDECL Torvel_HostQueryClose(void* cursor) {
-  auto& state = torvel::LiveCursor(cursor, 52281);
-  if (!state.open) torvel::ServiceFault(52281, "the cursor is closed twice");
+  auto& state = torvel::LiveCursor(cursor, zolt::kOrdinal_HostQueryClose);
+  if (!state.open) torvel::ServiceFault(zolt::kOrdinal_HostQueryClose,
+      "the cursor is closed twice");
   state.open = 0;
   ++g_tables.stats.queryCloses;
   --g_tables.stats.openQueries;
 }
 
 extern "C" void ZOLT_CDECL Torvel_HostQueryDestroy(void* cursor) {
-  constexpr uint16_t kOrdinal = 50538;
+  constexpr uint16_t kOrdinal = zolt::kOrdinal_HostQueryDestroy;
   if (!cursor) torvel::ServiceFault(kOrdinal, "no cursor");
   uint32_t& last = torvel::LastWord(cursor);
   if (last == torvel::kCursorDestroyed) torvel::ServiceFault(kOrdinal, "the cursor is destroyed twice");
@@ -303,7 +304,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostReadProduct(int32_t, int32_t) {
 
 // Only the company table (59) is read as a whole record.
 extern "C" int32_t ZOLT_CDECL Torvel_HostReadRecord(int32_t, HostTable* table) {
-  torvel::TableObject& t = torvel::CheckedTable(table, 52466);
+  torvel::TableObject& t = torvel::CheckedTable(table, zolt::kOrdinal_HostReadRecord);
   if (t.number != kTableCompany) return 0;
   torvel::Fetch(t, g_data.company);
   return 1;

@@ -107,7 +107,7 @@ std::string OrEmpty(const char* text) { return text ? text : ""; }
 // value becomes 1, so a plug-in that keeps it shows a one-time notice once.
 extern "C" int32_t ZOLT_CDECL Torvel_HostNoticeBox(int32_t number, int16_t* value, int32_t,
                                                     const char* text) {
-  if (!text) torvel::ServiceFault(52023, "notice box without a text");
+  if (!text) torvel::ServiceFault(zolt::kOrdinal_HostNoticeBox, "notice box without a text");
   torvel::RecordUserEvent("notice", {torvel::NumberField("number", number),
                                      torvel::TextField("text", text)});
   torvel::NotePluginMessage(Readable(text));  // not logged: the log does not carry it
@@ -118,7 +118,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostNoticeBox(int32_t number, int16_t* valu
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostMessageBox(const char* title, const char* text,
                                                      int32_t style) {
-  if (!text) torvel::ServiceFault(52028, "message box without a text");
+  if (!text) torvel::ServiceFault(zolt::kOrdinal_HostMessageBox, "message box without a text");
   torvel::RecordUserEvent("message", {torvel::TextField("title", OrEmpty(title)),
                                       torvel::NumberField("style", style),
                                       torvel::TextField("text", text)});
@@ -128,7 +128,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostMessageBox(const char* title, const cha
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostAlertF(int32_t box, const char* title, const char* format,
                                                  uint32_t style, uint32_t help, ...) {
-  if (!format) torvel::ServiceFault(35802, "alert without a format");
+  if (!format) torvel::ServiceFault(zolt::kOrdinal_HostAlertF, "alert without a format");
   va_list args;
   va_start(args, help);
   std::string text;
