@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "collect/text_functions.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 

@@ -2,13 +2,16 @@
 // the line's product in the line's warehouse. Every line is looked up (the host may answer
 // differently each time); the rows of a product already collected are built again in place, so
 // that the last line's record stays, as the sort would keep it.
+#include "collect/products.h"
+
 #include <cstring>
 
-#include "contract/service_arguments.h"
+#include "collect/rows.h"
 #include "collect/text_functions.h"
-#include "export/export_object.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "contract/host_calls.h"
+#include "contract/host_records.h"
+#include "contract/mazovia.h"
+#include "contract/service_arguments.h"
 
 namespace zolt {
 
@@ -19,13 +22,14 @@ inline constexpr char kUnknownStock[] = "0.0";
 
 }  // namespace
 
-int32_t CExportZOLT::CollectProductsAndStock() {
-  const auto* record = reinterpret_cast<const ProductRecord*>(ProductsRecord);
+int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
+                                const RunRows& rows) {
+  const auto* record = reinterpret_cast<const ProductRecord*>(tables.ProductsRecord);
   // Every stock row carries the period's last day: formatted once for all of them.
   char stockDate[kDateFieldSize];
-  FormatExportDate(stockDate, Options.DateTo);
-  for (int32_t i = 0; i < InvoiceLines.Count; ++i) {
-    const auto& line = RowAt<InvoiceLineRow>(InvoiceLines, i);
+  FormatExportDate(stockDate, options.DateTo);
+  for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
+    const auto& line = RowAt<InvoiceLineRow>(rows.InvoiceLines, i);
     *HostProductKey() = line.Product;
     *HostWarehouseKey() = line.Warehouse;
     const bool known = HostReadProduct(kKeyedRecord, 0) != 0;
@@ -33,8 +37,9 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
                          static_cast<uint16_t>(line.Warehouse);
     bool added = false;
-    auto* stock =
-        static_cast<StockRow*>(DistinctZeroRow(Stock, sizeof(StockRow), ProductIndex, key, &added));
+    auto* stock = static_cast<StockRow*>(DistinctZeroRow(rows.Stock, sizeof(StockRow),
+                                                         rows.ProductIndex, key, &added,
+                                                         rows.RowsDropped));
     if (!stock) return 1;
     std::memcpy(stock->StockDate, stockDate, sizeof stockDate);
     FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
@@ -47,10 +52,10 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     }
     stock->Product = line.Product;
     stock->Warehouse = line.Warehouse;
-    if (added) ++Stock.Count;
+    if (added) ++rows.Stock.Count;
 
-    auto* product = static_cast<ProductRow*>(
-        DistinctZeroRow(Products, sizeof(ProductRow), ProductIndex, key, &added));
+    auto* product = static_cast<ProductRow*>(DistinctZeroRow(
+        rows.Products, sizeof(ProductRow), rows.ProductIndex, key, &added, rows.RowsDropped));
     if (!product) return 1;
     CopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
     std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
@@ -60,7 +65,7 @@ int32_t CExportZOLT::CollectProductsAndStock() {
     QuoteForCsv(product->Name, sizeof product->Name);
     QuoteForCsv(product->ProductId, sizeof product->ProductId);
     QuoteForCsv(product->Ean, sizeof product->Ean);
-    if (added) ++Products.Count;
+    if (added) ++rows.Products.Count;
   }
   return 0;
 }

@@ -1,14 +1,13 @@
-// The row builders: one invoice header row and one customer row per exported document, one
-// invoice line row per family 811 line or family 103 merge slot. Every text goes into its row
-// field bounded by the field.
+// The row builders. Every text goes into its row field bounded by the field.
+#include "collect/row_builders.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "collect/address.h"
-#include "contract/service_arguments.h"
 #include "collect/text_functions.h"
-#include "export/export_object.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
+#include "contract/service_arguments.h"
 
 namespace zolt {
 
@@ -56,8 +55,9 @@ bool ViewHeader(const void* header, int32_t family, HeaderView* view) {
 
 }  // namespace
 
-int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
-  auto* row = static_cast<InvoiceHeaderRow*>(AppendZeroRow(InvoiceHeaders, sizeof(InvoiceHeaderRow)));
+int32_t AddInvoiceHeader(const RunRows& rows, const void* header, int32_t family) {
+  auto* row = static_cast<InvoiceHeaderRow*>(
+      AppendZeroRow(rows.InvoiceHeaders, sizeof(InvoiceHeaderRow), rows.RowsDropped));
   if (!row) return 1;
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
@@ -67,25 +67,26 @@ int32_t CExportZOLT::AddInvoiceHeader(const void* header, int32_t family) {
   FormatExportDate(row->IssueDate, h.issueDate);
   if (h.documentNumber2) CopyText(row->DocumentNumber2, h.documentNumber2, 50);
   CopyText(row->Seller, h.seller, 50);
-  ++InvoiceHeaders.Count;
+  ++rows.InvoiceHeaders.Count;
   return 0;
 }
 
-int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
+int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* header,
+                    int32_t family) {
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
   // One row per customer number: a later document's row replaces the earlier one, as the sort
   // would keep it.
   bool added = false;
   auto* row = static_cast<CustomerRow*>(DistinctZeroRow(
-      Customers, sizeof(CustomerRow), CustomerIndex, static_cast<uint32_t>(h.customerNumber),
-      &added));
+      rows.Customers, sizeof(CustomerRow), rows.CustomerIndex,
+      static_cast<uint32_t>(h.customerNumber), &added, rows.RowsDropped));
   if (!row) return 1;
 
   *HostCustomerKey() = h.customerNumber;
   // A customer the host does not know reads as empty, so the document's own texts are used.
-  if (HostReadCustomer(kKeyedRecord) == 0) std::memset(CustomersRecord, 0, sizeof(zolt::CustomerRecord));
-  const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(CustomersRecord);
+  if (HostReadCustomer(kKeyedRecord) == 0) std::memset(customersRecord, 0, sizeof(zolt::CustomerRecord));
+  const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(customersRecord);
 
   CopyText(row->Name, customer->Name, Chars(row->Name));
   if (row->Name[0] == 0) CopyText(row->Name, h.name, Chars(row->Name));
@@ -115,13 +116,14 @@ int32_t CExportZOLT::AddCustomer(const void* header, int32_t family) {
   HostTextFix(row->Address);
   HostTextFix(row->City);
   HostTextFix(row->Nip);
-  if (added) ++Customers.Count;
+  if (added) ++rows.Customers.Count;
   return 0;
 }
 
-int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Record* header,
-                                    int32_t lineNumber) {
-  auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
+int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
+                       const Header811Record* header, int32_t lineNumber) {
+  auto* row = static_cast<InvoiceLineRow*>(
+      AppendZeroRow(rows.InvoiceLines, sizeof(InvoiceLineRow), rows.RowsDropped));
   if (!row) return 1;
 
   FormatPadded(row->LineNumber, sizeof row->LineNumber, lineNumber, 4);
@@ -133,12 +135,13 @@ int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Re
   FormatDecimal(row->Value, value / 10000.0, 2);
   row->Product = line->Product;
   row->Warehouse = line->Warehouse;
-  ++InvoiceLines.Count;
+  ++rows.InvoiceLines.Count;
   return 0;
 }
 
-int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
-  auto* row = static_cast<InvoiceLineRow*>(AppendZeroRow(InvoiceLines, sizeof(InvoiceLineRow)));
+int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot) {
+  auto* row = static_cast<InvoiceLineRow*>(
+      AppendZeroRow(rows.InvoiceLines, sizeof(InvoiceLineRow), rows.RowsDropped));
   if (!row) return 1;
 
   // The slot's text fields have the row's widths and are zero behind their texts (the slot was
@@ -156,7 +159,7 @@ int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
   FormatDecimal(row->Value, slot->Value / 10000.0, 2);
   row->Product = slot->Product;
   row->Warehouse = slot->Warehouse;
-  ++InvoiceLines.Count;
+  ++rows.InvoiceLines.Count;
   return 0;
 }
 

@@ -1,12 +1,14 @@
 // The sales document scans: the documents of the period, their lines through the six line
 // filters, and the family 103 merging of repeated lines into LineMergeSlot work areas.
+#include "collect/scan.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "collect/query_cursor.h"
+#include "collect/row_builders.h"
 #include "collect/text_functions.h"
-#include "export/export_object.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 
@@ -44,14 +46,14 @@ bool LineAccepted(const ExportOptions& options, const Line& line) {
 // takes each line in turn.
 class MergeArea {
  public:
-  explicit MergeArea(CExportZOLT& exporter) : exporter_(exporter) {
+  explicit MergeArea(const RunRows& rows) : rows_(rows) {
     // Each slot is cleared when it is opened, so the area starts empty without clearing all of
     // its 960000 bytes for every document.
     slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
     if (slots_)
       capacity_ = kSlotsPerArea;
     else
-      exporter_.RowsDropped = 1;  // lines will not merge as they should
+      rows_.RowsDropped = 1;  // lines will not merge as they should
   }
   ~MergeArea() {
     if (slots_) HostFree(slots_);
@@ -87,7 +89,7 @@ class MergeArea {
 
   // Turns the slots into rows, in the order in which their first lines were met.
   void Flush() {
-    for (int32_t i = 0; i < count_; ++i) exporter_.AddMergedInvoiceLine(&Slots()[i]);
+    for (int32_t i = 0; i < count_; ++i) AddMergedInvoiceLine(rows_, &Slots()[i]);
     count_ = 0;
   }
 
@@ -106,7 +108,7 @@ class MergeArea {
     const int32_t grown = capacity_ + kSlotsPerArea;
     void* block = slots_;
     if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0) {
-      exporter_.RowsDropped = 1;
+      rows_.RowsDropped = 1;
       return false;
     }
     slots_ = static_cast<LineMergeSlot*>(block);
@@ -114,7 +116,7 @@ class MergeArea {
     return true;
   }
 
-  CExportZOLT& exporter_;
+  const RunRows& rows_;
   LineMergeSlot* slots_ = nullptr;
   int32_t capacity_ = 0;
   int32_t count_ = 0;
@@ -137,7 +139,8 @@ struct Family {
 // the document's accepted lines (Take(line, lineNumber)); its Finish() runs once the document's
 // line scan is closed.
 template <typename Header, typename Line, typename StartDocument>
-void ScanFamily(CExportZOLT& exporter, const Family& family, StartDocument startDocument) {
+void ScanFamily(const ExportOptions& options, const RunRows& rows, char* customersRecord,
+                const Family& family, StartDocument startDocument) {
   // Declared outer first: the line cursor is destroyed before the header cursor.
   QueryCursor headerCursor;
   QueryCursor lineCursor;
@@ -146,7 +149,7 @@ void ScanFamily(CExportZOLT& exporter, const Family& family, StartDocument start
 
   KeyScan headers(headerCursor, family.headersTable, family.headersKey, 0);
   while (headers.Next()) {
-    if (!IssuedInPeriod(exporter.Options, header.IssueDate)) continue;
+    if (!IssuedInPeriod(options, header.IssueDate)) continue;
     int32_t lineNumber = 0;
     bool headerAdded = false;
     auto document = startDocument(header);
@@ -154,10 +157,10 @@ void ScanFamily(CExportZOLT& exporter, const Family& family, StartDocument start
       KeyScan lines(lineCursor, family.linesTable, family.linesKey, header.LineLink);
       while (lines.Next()) {
         ++lineNumber;
-        if (!LineAccepted(exporter.Options, line)) continue;
+        if (!LineAccepted(options, line)) continue;
         if (!headerAdded) {
-          exporter.AddInvoiceHeader(&header, family.headersKey);
-          exporter.AddCustomer(&header, family.headersKey);
+          AddInvoiceHeader(rows, &header, family.headersKey);
+          AddCustomer(rows, customersRecord, &header, family.headersKey);
           headerAdded = true;
         }
         document.Take(line, lineNumber);
@@ -170,8 +173,8 @@ void ScanFamily(CExportZOLT& exporter, const Family& family, StartDocument start
 // A family 103 document: its lines go through a merge area.
 class MergedDocument {
  public:
-  MergedDocument(CExportZOLT& exporter, const Header103Record& header)
-      : area_(exporter), header_(header) {}
+  MergedDocument(const RunRows& rows, const Header103Record& header)
+      : area_(rows), header_(header) {}
   void Take(const Line103Record& line, int32_t lineNumber) {
     const double value = (header_.ValueMode & 1) ? line.Value1 : line.Value2;
     area_.Take(line, value, lineNumber, header_);
@@ -186,33 +189,37 @@ class MergedDocument {
 // A family 811 document: each line is a row of its own.
 class PlainDocument {
  public:
-  PlainDocument(CExportZOLT& exporter, const Header811Record& header)
-      : exporter_(exporter), header_(header) {}
+  PlainDocument(const RunRows& rows, const Header811Record& header)
+      : rows_(rows), header_(header) {}
   void Take(const Line811Record& line, int32_t lineNumber) {
-    exporter_.AddInvoiceLine(&line, &header_, lineNumber);
+    AddInvoiceLine(rows_, &line, &header_, lineNumber);
   }
   void Finish() {}
 
  private:
-  CExportZOLT& exporter_;
+  const RunRows& rows_;
   const Header811Record& header_;
 };
 
 }  // namespace
 
-int32_t CExportZOLT::ScanDocuments103() {
-  const Family family{Headers103Table, Headers103Record, kKeyHeaders103,
-                      Lines103Table,   Lines103Record,   kKeyLines103};
+int32_t ScanDocuments103(const ExportOptions& options, const HostTables& tables,
+                         const RunRows& rows) {
+  const Family family{tables.Headers103Table, tables.Headers103Record, kKeyHeaders103,
+                      tables.Lines103Table,   tables.Lines103Record,   kKeyLines103};
   ScanFamily<Header103Record, Line103Record>(
-      *this, family, [this](const Header103Record& header) { return MergedDocument(*this, header); });
+      options, rows, tables.CustomersRecord, family,
+      [&rows](const Header103Record& header) { return MergedDocument(rows, header); });
   return 0;
 }
 
-int32_t CExportZOLT::ScanDocuments811() {
-  const Family family{Headers811Table, Headers811Record, kKeyHeaders811,
-                      Lines811Table,   Lines811Record,   kKeyLines811};
+int32_t ScanDocuments811(const ExportOptions& options, const HostTables& tables,
+                         const RunRows& rows) {
+  const Family family{tables.Headers811Table, tables.Headers811Record, kKeyHeaders811,
+                      tables.Lines811Table,   tables.Lines811Record,   kKeyLines811};
   ScanFamily<Header811Record, Line811Record>(
-      *this, family, [this](const Header811Record& header) { return PlainDocument(*this, header); });
+      options, rows, tables.CustomersRecord, family,
+      [&rows](const Header811Record& header) { return PlainDocument(rows, header); });
   return 0;
 }
 

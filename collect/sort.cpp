@@ -11,8 +11,8 @@
 
 #include <cstring>
 
-#include "export/export_object.h"
-#include "shell/host_calls.h"
+#include "collect/rows.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 
@@ -180,12 +180,12 @@ int CompareRowKeys(const void* a, const void* b) {
   return CompareKeys(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-int32_t CExportZOLT::SortAndDeduplicate() {
-  SortAndThin(Stock, kStockKind, ProductIndex);
-  SortAndThin(Products, kProductKind, ProductIndex);
-  ReleaseKeyIndex(ProductIndex);  // its block held the positions
-  SortAndThin(Customers, kCustomerKind, CustomerIndex);
-  ReleaseKeyIndex(CustomerIndex);
+int32_t SortAndDeduplicate(const RunRows& rows) {
+  SortAndThin(rows.Stock, kStockKind, rows.ProductIndex);
+  SortAndThin(rows.Products, kProductKind, rows.ProductIndex);
+  ReleaseKeyIndex(rows.ProductIndex);  // its block held the positions
+  SortAndThin(rows.Customers, kCustomerKind, rows.CustomerIndex);
+  ReleaseKeyIndex(rows.CustomerIndex);
   return 0;
 }
 

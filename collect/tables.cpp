@@ -1,10 +1,11 @@
 // Opening the host tables the export reads, and the protocol of the host's key-ordered scans.
+#include "collect/host_tables.h"
+
 #include <cstring>
 
 #include "collect/query_cursor.h"
-#include "export/export_object.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 
 namespace zolt {
 
@@ -20,34 +21,35 @@ HostTable* AsHostTable(HostTableHandle* handle) { return reinterpret_cast<HostTa
 
 }  // namespace
 
-int32_t CExportZOLT::OpenHostTables() {
+int32_t OpenHostTables(HostTables& tables, const RunLog& log) {
   // All seven are opened before any is checked; the handles are kept as the host gave them.
-  Headers811Table = AsHandle(HostOpenTable(kTableHeaders811));
-  Lines811Table = AsHandle(HostOpenTable(kTableLines811));
-  Headers103Table = AsHandle(HostOpenTable(kTableHeaders103));
-  Lines103Table = AsHandle(HostOpenTable(kTableLines103));
-  CustomersTable = AsHandle(HostOpenTable(kTableCustomers));
-  ProductsTable = AsHandle(HostOpenTable(kTableProducts));
-  CompanyTable = AsHandle(HostOpenTable(kTableCompany));
+  tables.Headers811Table = AsHandle(HostOpenTable(kTableHeaders811));
+  tables.Lines811Table = AsHandle(HostOpenTable(kTableLines811));
+  tables.Headers103Table = AsHandle(HostOpenTable(kTableHeaders103));
+  tables.Lines103Table = AsHandle(HostOpenTable(kTableLines103));
+  tables.CustomersTable = AsHandle(HostOpenTable(kTableCustomers));
+  tables.ProductsTable = AsHandle(HostOpenTable(kTableProducts));
+  tables.CompanyTable = AsHandle(HostOpenTable(kTableCompany));
 
-  HostTableHandle* const inOrder[] = {Headers811Table, Lines811Table, Headers103Table,
-                                      Lines103Table,   CustomersTable, ProductsTable,
-                                      CompanyTable};
+  HostTableHandle* const inOrder[] = {tables.Headers811Table, tables.Lines811Table,
+                                      tables.Headers103Table, tables.Lines103Table,
+                                      tables.CustomersTable,  tables.ProductsTable,
+                                      tables.CompanyTable};
   for (HostTableHandle* handle : inOrder) {
     if (handle == nullptr) {
-      LogMessage(kTablesFailed.c_str());
+      log.Message(kTablesFailed.c_str());
       return 1;
     }
   }
   for (HostTableHandle* handle : inOrder) HostTableSetMode(AsHostTable(handle), kTableModeAll);
 
-  Headers811Record = Headers811Table->RecordBuffer;
-  Lines811Record = Lines811Table->RecordBuffer;
-  Headers103Record = Headers103Table->RecordBuffer;
-  Lines103Record = Lines103Table->RecordBuffer;
-  CustomersRecord = CustomersTable->RecordBuffer;
-  ProductsRecord = ProductsTable->RecordBuffer;
-  CompanyRecord = CompanyTable->RecordBuffer;
+  tables.Headers811Record = tables.Headers811Table->RecordBuffer;
+  tables.Lines811Record = tables.Lines811Table->RecordBuffer;
+  tables.Headers103Record = tables.Headers103Table->RecordBuffer;
+  tables.Lines103Record = tables.Lines103Table->RecordBuffer;
+  tables.CustomersRecord = tables.CustomersTable->RecordBuffer;
+  tables.ProductsRecord = tables.ProductsTable->RecordBuffer;
+  tables.CompanyRecord = tables.CompanyTable->RecordBuffer;
 
   HostService51429(0);
   return 0;

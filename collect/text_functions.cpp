@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 

@@ -14,7 +14,7 @@
 
 #include "contract/export_options.h"
 #include "contract/keys.h"
-#include "shell/mazovia.h"
+#include "contract/mazovia.h"
 
 namespace zolt {
 

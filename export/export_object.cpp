@@ -6,19 +6,40 @@
 #include <initializer_list>
 #include <new>
 
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 #include "contract/service_arguments.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
 
 namespace zolt {
 
 static_assert(offsetof(CExportZOLT, Base) == 0, "the host's base part comes first");
 static_assert(offsetof(CExportZOLT, Options) == 8, "two words of the host's, then the options");
 static_assert(offsetof(CExportZOLT, Interactive) == 1350, "");
-static_assert(offsetof(CExportZOLT, Headers811Table) == 1352, "");
+static_assert(offsetof(CExportZOLT, Tables) == 1352, "");
+// The tables' handles and records, one word each, where the host has them.
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Headers811Table) == 1352, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Headers811Record) == 1356, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Lines811Table) == 1360, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Lines811Record) == 1364, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Headers103Table) == 1368, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Headers103Record) == 1372, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Lines103Table) == 1376, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, Lines103Record) == 1380, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, CustomersRecord) == 1384, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, CustomersTable) == 1388, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, CompanyRecord) == 1392, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, CompanyTable) == 1396, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, ProductsRecord) == 1400, "");
+static_assert(offsetof(CExportZOLT, Tables) + offsetof(HostTables, ProductsTable) == 1404, "");
 static_assert(offsetof(CExportZOLT, InvoiceHeaders) == 1352 + 14 * 4, "");
+static_assert(offsetof(CExportZOLT, InvoiceLines) == 1408 + 1 * 12, "");
+static_assert(offsetof(CExportZOLT, Customers) == 1408 + 2 * 12, "");
+static_assert(offsetof(CExportZOLT, Stock) == 1408 + 3 * 12, "");
 static_assert(offsetof(CExportZOLT, Products) == 1408 + 4 * 12, "");
 static_assert(offsetof(CExportZOLT, RowsDropped) == 1408 + 5 * 12, "the plug-in's fields come last");
+static_assert(offsetof(CExportZOLT, ProductIndex) == 1472, "");
+static_assert(offsetof(CExportZOLT, CustomerIndex) == 1484, "");
+static_assert(sizeof(CExportZOLT) == 1496, "");
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "contract/code_pages.h"
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 #include "contract/service_arguments.h"
 #include "export/export_object.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
 
 namespace zolt {
 

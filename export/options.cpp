@@ -2,10 +2,10 @@
 // and written whole through the host's file services.
 #include <cstring>
 
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 #include "export/export_object.h"
 #include "files/file_ref.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
 
 namespace zolt {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "contract/dialog_events.h"
+#include "contract/host_calls.h"
 #include "contract/service_arguments.h"
 #include "export/dialog_template.h"
 #include "export/export_object.h"
-#include "shell/host_calls.h"
 
 namespace zolt {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 #include "files/file_ref.h"
 #include "platform/platform.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
 
 namespace zolt {
 

@@ -5,7 +5,7 @@
 
 #include "collect/rows.h"
 #include "contract/code_pages.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 

@@ -3,8 +3,8 @@
 // reference at once, whether the file was opened or not.
 #include "files/file_ref.h"
 
+#include "contract/host_calls.h"
 #include "contract/service_arguments.h"
-#include "shell/host_calls.h"
 
 namespace zolt {
 

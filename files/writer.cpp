@@ -1,18 +1,19 @@
 // The last step of a run: the export folder, the six files and the summary.
+#include "files/writer.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "contract/host_records.h"
 #include "collect/text_functions.h"
-#include "export/export_object.h"
-#include "files/export_formats.h"
-#include "files/export_folder.h"
-#include "contract/service_arguments.h"
 #include "contract/code_pages.h"
+#include "contract/host_calls.h"
+#include "contract/host_records.h"
+#include "contract/mazovia.h"
+#include "contract/service_arguments.h"
+#include "files/checked_format.h"
+#include "files/export_folder.h"
+#include "files/export_formats.h"
 #include "platform/platform.h"
-#include "shell/checked_format.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
 
 namespace zolt {
 
@@ -78,11 +79,12 @@ void FormInfoLineAsRow(char* line, const void* info) {
 
 }  // namespace
 
-int32_t CExportZOLT::WriteExportFiles() {
+int32_t WriteExportFiles(const ExportOptions& options, const HostTables& tables,
+                         const RunRows& rows, const RunLog& log) {
   // Options that name no usable export folder: no folder, no file, no summary, only why. Nothing
   // was exported, so there is nothing to call incomplete either.
-  if (const char* refusal = ExportFolderRefusal(Options)) {
-    LogMessage(refusal);
+  if (const char* refusal = ExportFolderRefusal(options)) {
+    log.Message(refusal);
     return 1;
   }
 
@@ -95,7 +97,7 @@ int32_t CExportZOLT::WriteExportFiles() {
       kProductsFile.FileName,     kCustomersFile.FileName, kInvoiceHeadersFile.FileName,
       kInvoiceLinesFile.FileName, kStockFile.FileName,     kInfoFileName};
   char folder[kExportPathSize];
-  std::snprintf(folder, kExportPathSize, "%.200s\\%.20s_%s", Options.OutputPath, Options.OurSymbol,
+  std::snprintf(folder, kExportPathSize, "%.200s\\%.20s_%s", options.OutputPath, options.OurSymbol,
                 folderDate);
   char paths[kFiles][kExportPathSize];
   for (int f = 0; f < kFiles; ++f)
@@ -108,61 +110,61 @@ int32_t CExportZOLT::WriteExportFiles() {
   ExportFolderClaim claim;
   switch (ClaimExportFolder(convertedFolder, &claim)) {
     case ClaimResult::kClaimed: break;
-    case ClaimResult::kBusy: LogRunEnd(kFolderBusy.c_str()); return 1;
-    case ClaimResult::kFailed: LogRunEnd(kFileNotCreated.c_str()); return 1;
+    case ClaimResult::kBusy: log.RunEnd(kFolderBusy.c_str()); return 1;
+    case ClaimResult::kFailed: log.RunEnd(kFileNotCreated.c_str()); return 1;
   }
-  const bool written = WriteClaimedFolder(paths, kFileNames, claim);
+  const bool written = WriteClaimedFolder(paths, kFileNames, claim, options, tables, rows, log);
   ReleaseExportFolder(&claim);
   return written ? 0 : 1;
 }
 
-// The six files into the claimed folder, then the summary; false when a file failed, which was
-// told instead.
-bool CExportZOLT::WriteClaimedFolder(const char (*paths)[kExportPathSize],
-                                     const char* const* fileNames, const ExportFolderClaim& claim) {
+bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const* fileNames,
+                        const ExportFolderClaim& claim, const ExportOptions& options,
+                        const HostTables& tables, const RunRows& rows, const RunLog& log) {
   struct CollectionFile {
     const ExportFileFormat* format;
     const RecArray* rows;
   };
-  const CollectionFile collectionFiles[] = {{&kProductsFile, &Products},
-                                            {&kCustomersFile, &Customers},
-                                            {&kInvoiceHeadersFile, &InvoiceHeaders},
-                                            {&kInvoiceLinesFile, &InvoiceLines},
-                                            {&kStockFile, &Stock}};
+  const CollectionFile collectionFiles[] = {{&kProductsFile, &rows.Products},
+                                            {&kCustomersFile, &rows.Customers},
+                                            {&kInvoiceHeadersFile, &rows.InvoiceHeaders},
+                                            {&kInvoiceLinesFile, &rows.InvoiceLines},
+                                            {&kStockFile, &rows.Stock}};
   char line[kExportLineSize];
   for (int f = 0; f < kInfo; ++f) {
     const CollectionFile& file = collectionFiles[f];
     if (!WriteIntoPlace(paths[f], fileNames[f], claim, file.format->HeaderLine, file.rows,
                         file.format->FormLine, file.format->RowWidth, line)) {
-      LogRunEnd(kFileNotCreated.c_str());
+      log.RunEnd(kFileNotCreated.c_str());
       return false;
     }
   }
 
   InfoRecord info;
   std::memset(&info, 0, sizeof info);
-  HostReadRecord(kKeyedRecord, reinterpret_cast<HostTable*>(CompanyTable));
-  const auto* company = reinterpret_cast<const struct CompanyRecord*>(CompanyRecord);
+  HostReadRecord(kKeyedRecord, reinterpret_cast<HostTable*>(tables.CompanyTable));
+  const auto* company = reinterpret_cast<const struct CompanyRecord*>(tables.CompanyRecord);
   CompanyNipForInfo(info.Nip, company->Nip, sizeof company->Nip);
   static_assert(sizeof info.DateFrom == kDateFieldSize, "");
-  FormatExportDate(info.DateFrom, Options.DateFrom);
-  FormatExportDate(info.DateTo, Options.DateTo);
-  HostCopyText(info.Symbol, Options.OurSymbol, sizeof info.Symbol - 1);
+  FormatExportDate(info.DateFrom, options.DateFrom);
+  FormatExportDate(info.DateTo, options.DateTo);
+  HostCopyText(info.Symbol, options.OurSymbol, sizeof info.Symbol - 1);
   QuoteForCsv(info.Symbol, sizeof info.Symbol);
   // A collection of one row in one segment.
   void* infoSegment[1] = {&info};
   const RecArray infoRow = {infoSegment, 1, 1};
   if (!WriteIntoPlace(paths[kInfo], fileNames[kInfo], claim, kInfoHeaderLine, &infoRow,
                       FormInfoLineAsRow, sizeof info, line)) {
-    LogRunEnd(kFileNotCreated.c_str());
+    log.RunEnd(kFileNotCreated.c_str());
     return false;
   }
 
-  FormatChecked<kSummaryFormat>(line, kExportLineSize, paths[kCustomers], Customers.Count,
-                                paths[kInvoiceHeaders], InvoiceHeaders.Count, paths[kInvoiceLines],
-                                InvoiceLines.Count, paths[kProducts], Products.Count, paths[kStock],
-                                Stock.Count, paths[kInfo], 1);
-  LogRunEnd(line);
+  FormatChecked<kSummaryFormat>(line, kExportLineSize, paths[kCustomers], rows.Customers.Count,
+                                paths[kInvoiceHeaders], rows.InvoiceHeaders.Count,
+                                paths[kInvoiceLines], rows.InvoiceLines.Count, paths[kProducts],
+                                rows.Products.Count, paths[kStock], rows.Stock.Count, paths[kInfo],
+                                1);
+  log.RunEnd(line);
   return true;
 }
 

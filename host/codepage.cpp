@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contract/mazovia.h"
 #include "platform/platform.h"
-#include "shell/mazovia.h"
 
 namespace torvel::codepage {
 namespace {

@@ -1,10 +1,10 @@
 // The import table and its load-time binding by ordinal.
 #include <cstring>
 
-#include "export/export_object.h"
+#include "contract/host_calls.h"
+#include "export/export_command.h"
 #include "platform/platform.h"
 #include "shell/first_call_binders.h"
-#include "shell/host_calls.h"
 #include "shell/module_state.h"
 
 namespace zolt {

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "contract/host_calls.h"
 #include "contract/host_records.h"
+#include "contract/mazovia.h"
+#include "files/checked_format.h"
 #include "shell/diagnostics.h"
-#include "shell/checked_format.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
 #include "shell/module_state.h"
 
 namespace zolt {

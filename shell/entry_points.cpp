@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contract/host_calls.h"
+#include "contract/mazovia.h"
 #include "contract/settings_modes.h"
-#include "export/export_object.h"
-#include "shell/checked_format.h"
-#include "shell/host_calls.h"
-#include "shell/mazovia.h"
+#include "export/export_command.h"
+#include "files/checked_format.h"
 #include "shell/module_state.h"
 
 namespace zolt {

@@ -9,9 +9,9 @@
 // the stack, exactly as if the caller had called the service itself.
 #include <cstdint>
 
+#include "contract/host_calls.h"
 #include "platform/symbols.h"
 #include "shell/first_call_binders.h"
-#include "shell/host_calls.h"
 #include "shell/module_state.h"
 
 using zolt::CommandRegistration;

@@ -1,21 +1,40 @@
 #include "tests/fuzz/fuzz_host.h"
 
 #include <dlfcn.h>
+#include <ftw.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/control.h"
 #include "shell/module_state.h"
 
 namespace zolt::fuzz {
 
+namespace {
+
+char g_home[] = "/tmp/zolt-fuzz-XXXXXX";
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  if (std::remove(path) != 0) std::perror(path);
+  return 0;
+}
+
+// The home and everything the host wrote into it. Runs when the program exits normally; after a
+// crash or a failed property (abort) the home stays, to show what the host had written - the
+// finding's input reproduces in a fresh home.
+void RemoveHome() { nftw(g_home, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+}  // namespace
+
 bool StartFuzzHost() {
-  static char home[] = "/tmp/zolt-fuzz-XXXXXX";
+  char* home = g_home;
   if (!mkdtemp(home)) {
     std::perror("mkdtemp");
     return false;
   }
+  std::atexit(RemoveHome);
   TorvelSetup setup{};
   setup.home = home;
   setup.today = "2024-03-11";

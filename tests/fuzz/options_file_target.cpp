@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "contract/host_calls.h"
 #include "export/export_object.h"
-#include "shell/host_calls.h"
-#include "tests/fuzz/options_after_load.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/fuzz/options_after_load.h"
 #include "tests/unit/slot_override.h"
 
 namespace zolt::fuzz {

@@ -20,18 +20,21 @@
 #include <cstring>
 #include <string>
 
-#include "contract/host_records.h"
 #include "collect/rows.h"
 #include "collect/sort.h"
+#include "contract/host_calls.h"
+#include "contract/host_records.h"
 #include "export/export_object.h"
 #include "files/export_formats.h"
 #include "host/control.h"
-#include "shell/host_calls.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/unit/slot_override.h"
 
 namespace zolt::fuzz {
 
 namespace {
+
+using zolt::testing::SlotOverride;
 
 class Input {
  public:
@@ -81,16 +84,16 @@ int32_t ZOLT_CDECL FakeQueryNext(void* cursor) {
   if (control >= 0xF0) return 0;
   const auto* handle = reinterpret_cast<const HostTableHandle*>(table);
   const CExportZOLT& e = *g_exporter;
-  if (handle == e.Headers103Table) {
-    g_input->Fill(e.Headers103Record, sizeof(Header103Record));
-  } else if (handle == e.Headers811Table) {
-    g_input->Fill(e.Headers811Record, sizeof(Header811Record));
-  } else if (handle == e.Lines103Table) {
-    auto& line = *reinterpret_cast<Line103Record*>(e.Lines103Record);
+  if (handle == e.Tables.Headers103Table) {
+    g_input->Fill(e.Tables.Headers103Record, sizeof(Header103Record));
+  } else if (handle == e.Tables.Headers811Table) {
+    g_input->Fill(e.Tables.Headers811Record, sizeof(Header811Record));
+  } else if (handle == e.Tables.Lines103Table) {
+    auto& line = *reinterpret_cast<Line103Record*>(e.Tables.Lines103Record);
     g_input->Fill(&line, sizeof line);
     if (control & 1) MakeAccepted(line);
-  } else if (handle == e.Lines811Table) {
-    auto& line = *reinterpret_cast<Line811Record*>(e.Lines811Record);
+  } else if (handle == e.Tables.Lines811Table) {
+    auto& line = *reinterpret_cast<Line811Record*>(e.Tables.Lines811Record);
     g_input->Fill(&line, sizeof line);
     if (control & 1) MakeAccepted(line);
   } else {
@@ -103,29 +106,15 @@ void ZOLT_CDECL FakeQueryEnd(void*) {}
 
 int32_t ZOLT_CDECL FakeReadCustomer(int32_t) {
   if ((g_input->Byte() & 1) == 0) return 0;
-  g_input->Fill(g_exporter->CustomersRecord, sizeof(CustomerRecord));
+  g_input->Fill(g_exporter->Tables.CustomersRecord, sizeof(CustomerRecord));
   return 1;
 }
 
 int32_t ZOLT_CDECL FakeReadProduct(int32_t, int32_t) {
   if ((g_input->Byte() & 1) == 0) return 0;
-  g_input->Fill(g_exporter->ProductsRecord, sizeof(ProductRecord));
+  g_input->Fill(g_exporter->Tables.ProductsRecord, sizeof(ProductRecord));
   return 1;
 }
-
-class Stand {
- public:
-  Stand(int slot, void* standIn) : slot_(slot), saved_(HostImportTable[slot]) {
-    HostImportTable[slot] = standIn;
-  }
-  ~Stand() { HostImportTable[slot_] = saved_; }
-  Stand(const Stand&) = delete;
-  Stand& operator=(const Stand&) = delete;
-
- private:
-  int slot_;
-  void* saved_;
-};
 
 // ---- properties ---------------------------------------------------------------------------------
 
@@ -300,12 +289,12 @@ const char* RowBuildersEntry(const uint8_t* data, std::size_t size) {
     for (uint16_t& w : exporter.Options.WarehouseSelection) w = 1;
     for (uint16_t& g : exporter.Options.GroupSelection) g = 1;
     {
-      Stand open(kSlot_HostQueryOpen, reinterpret_cast<void*>(&FakeQueryOpen));
-      Stand next(kSlot_HostQueryNext, reinterpret_cast<void*>(&FakeQueryNext));
-      Stand close(kSlot_HostQueryClose, reinterpret_cast<void*>(&FakeQueryEnd));
-      Stand destroy(kSlot_HostQueryDestroy, reinterpret_cast<void*>(&FakeQueryEnd));
-      Stand customer(kSlot_HostReadCustomer, reinterpret_cast<void*>(&FakeReadCustomer));
-      Stand product(kSlot_HostReadProduct, reinterpret_cast<void*>(&FakeReadProduct));
+      SlotOverride open(kSlot_HostQueryOpen, reinterpret_cast<void*>(&FakeQueryOpen));
+      SlotOverride next(kSlot_HostQueryNext, reinterpret_cast<void*>(&FakeQueryNext));
+      SlotOverride close(kSlot_HostQueryClose, reinterpret_cast<void*>(&FakeQueryEnd));
+      SlotOverride destroy(kSlot_HostQueryDestroy, reinterpret_cast<void*>(&FakeQueryEnd));
+      SlotOverride customer(kSlot_HostReadCustomer, reinterpret_cast<void*>(&FakeReadCustomer));
+      SlotOverride product(kSlot_HostReadProduct, reinterpret_cast<void*>(&FakeReadProduct));
       exporter.ScanDocuments103();
       exporter.ScanDocuments811();
       exporter.CollectProductsAndStock();

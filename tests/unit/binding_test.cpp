@@ -1,7 +1,7 @@
 // Load-time binding by ordinal against the reference host.
 #include <gtest/gtest.h>
 
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "shell/checked_format.h"
-#include "shell/mazovia.h"
+#include "contract/mazovia.h"
+#include "files/checked_format.h"
 
 namespace zolt {
 namespace {

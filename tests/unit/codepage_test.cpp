@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "contract/mazovia.h"
 #include "host/codepage.h"
-#include "shell/mazovia.h"
 
 namespace torvel::codepage {
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/unit/collect_fixture.h"
 
+#include "contract/host_calls.h"
 #include "host/codepage.h"
 #include "host/state.h"
-#include "shell/host_calls.h"
 
 namespace zolt::testing {
 

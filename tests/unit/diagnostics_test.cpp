@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/host_calls.h"
 #include "host/exports.h"
 #include "shell/diagnostics.h"
-#include "shell/host_calls.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"
 

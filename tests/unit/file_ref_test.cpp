@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/host_calls.h"
 #include "files/file_ref.h"
-#include "shell/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "collect/query_cursor.h"
+#include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "host/host_data.h"
 #include "host/state.h"
-#include "shell/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -215,13 +215,13 @@ TEST_F(HostTablesTest, OpenHostTablesKeepsHandlesAndBuffersAndPreparesTheHost) {
     HostTableHandle* handle;
     char* buffer;
   } kept[] = {
-      {44, exporter.Headers811Table, exporter.Headers811Record},
-      {45, exporter.Lines811Table, exporter.Lines811Record},
-      {46, exporter.Headers103Table, exporter.Headers103Record},
-      {47, exporter.Lines103Table, exporter.Lines103Record},
-      {35, exporter.CustomersTable, exporter.CustomersRecord},
-      {49, exporter.ProductsTable, exporter.ProductsRecord},
-      {59, exporter.CompanyTable, exporter.CompanyRecord},
+      {44, exporter.Tables.Headers811Table, exporter.Tables.Headers811Record},
+      {45, exporter.Tables.Lines811Table, exporter.Tables.Lines811Record},
+      {46, exporter.Tables.Headers103Table, exporter.Tables.Headers103Record},
+      {47, exporter.Tables.Lines103Table, exporter.Tables.Lines103Record},
+      {35, exporter.Tables.CustomersTable, exporter.Tables.CustomersRecord},
+      {49, exporter.Tables.ProductsTable, exporter.Tables.ProductsRecord},
+      {59, exporter.Tables.CompanyTable, exporter.Tables.CompanyRecord},
   };
   for (const auto& k : kept) {
     SCOPED_TRACE(k.table);

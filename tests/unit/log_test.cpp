@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/mazovia.h"
 #include "export/export_object.h"
-#include "shell/mazovia.h"
 #include "tests/unit/harness.h"
 #include "tests/unit/slot_override.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 #include "tests/unit/collect_fixture.h"
 
 namespace zolt {
@@ -19,7 +19,7 @@ class ProductsTest : public testing::CollectTest {
   // An invoice line row as the scans leave it; only its two numbers are read here.
   void AddLine(int16_t product, int16_t warehouse) {
     auto* row = static_cast<InvoiceLineRow*>(
-        exporter->AppendZeroRow(exporter->InvoiceLines, sizeof(InvoiceLineRow)));
+        AppendZeroRow(exporter->InvoiceLines, sizeof(InvoiceLineRow), exporter->RowsDropped));
     ASSERT_NE(row, nullptr);
     row->Product = product;
     row->Warehouse = warehouse;

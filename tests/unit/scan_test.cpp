@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/host_calls.h"
 #include "host/state.h"
-#include "shell/host_calls.h"
 #include "tests/unit/collect_fixture.h"
 
 namespace zolt {

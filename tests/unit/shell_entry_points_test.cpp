@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "contract/host_calls.h"
 #include "contract/host_records.h"
 #include "export/export_object.h"
-#include "shell/host_calls.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"
 

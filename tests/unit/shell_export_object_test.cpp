@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "collect/rows.h"
+#include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "host/dialog_base.h"
 #include "host/exports.h"
 #include "host/services.h"
-#include "shell/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -38,7 +38,7 @@ class ExportObjectTest : public testing::HostTest {
   // Appends n counted rows of the given width, by the growth rule of the owner's collections.
   static void Append(CExportZOLT* owner, RecArray& rows, std::size_t width, int n) {
     for (int i = 0; i < n; ++i) {
-      void* row = owner->AppendZeroRow(rows, width);
+      void* row = AppendZeroRow(rows, width, owner->RowsDropped);
       ASSERT_NE(row, nullptr) << "row " << i;
       ++rows.Count;
     }
@@ -117,7 +117,8 @@ TEST_F(ExportObjectTest, AppendedRowIsZeroOverItsWholeWidth) {
   Append(o, rows, sizeof(CustomerRow), 2);
   for (int32_t i = 0; i < 2; ++i) std::memset(RowAt(rows, i, sizeof(CustomerRow)), 0xFF, sizeof(CustomerRow));
   rows.Count = 1;
-  auto* row = reinterpret_cast<unsigned char*>(o->AppendZeroRow(rows, sizeof(CustomerRow)));
+  auto* row = reinterpret_cast<unsigned char*>(
+      AppendZeroRow(rows, sizeof(CustomerRow), o->RowsDropped));
   ASSERT_EQ(row, reinterpret_cast<unsigned char*>(RowAt(rows, 1, sizeof(CustomerRow))));
   for (std::size_t i = 0; i < sizeof(CustomerRow); ++i) ASSERT_EQ(row[i], 0) << "byte " << i;
   EXPECT_EQ(static_cast<unsigned char>(RowAt(rows, 0, sizeof(CustomerRow))[0]), 0xFF)
@@ -148,7 +149,7 @@ TEST_F(ExportObjectTest, AppendWithoutHostMemoryChangesNothing) {
     Append(o, rows, sizeof(StockRow), c.rowsBefore);
     const RecArray before = rows;
     const int liveBefore = Stats().liveBlocks;
-    EXPECT_EQ(o->AppendZeroRow(rows, sizeof(StockRow)), nullptr);
+    EXPECT_EQ(AppendZeroRow(rows, sizeof(StockRow), o->RowsDropped), nullptr);
     EXPECT_EQ(Stats().allocFailures, 1);
     EXPECT_EQ(o->RowsDropped, 1);
     EXPECT_EQ(rows.Rows, before.Rows);

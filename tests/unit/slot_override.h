@@ -2,7 +2,7 @@
 // the plug-in passed to a host service (and pass it on to the real one when it wants to).
 #pragma once
 
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt::testing {
 

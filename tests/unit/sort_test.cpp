@@ -24,7 +24,7 @@ class SortTest : public testing::CollectTest {
   }
   template <typename Row>
   Row& Append(RecArray& rows) {
-    auto* row = static_cast<Row*>(exporter->AppendZeroRow(rows, sizeof(Row)));
+    auto* row = static_cast<Row*>(AppendZeroRow(rows, sizeof(Row), exporter->RowsDropped));
     ++rows.Count;
     return *row;
   }

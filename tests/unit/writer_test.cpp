@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "collect/rows.h"
+#include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "files/export_folder.h"
-#include "shell/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -52,7 +52,7 @@ class WriterTest : public testing::HostTest {
 
   template <typename Row>
   Row* AddRow(RecArray& rows) {
-    auto* row = static_cast<Row*>(exporter->AppendZeroRow(rows, sizeof(Row)));
+    auto* row = static_cast<Row*>(AppendZeroRow(rows, sizeof(Row), exporter->RowsDropped));
     EXPECT_NE(row, nullptr);
     ++rows.Count;
     return row;

@@ -1,10 +1,11 @@
-// The row collections of the export object: segmented growth, the key index that keeps the
-// stock, product and customer rows distinct as they are collected, and giving it all back.
+// The row collections of a run: segmented growth, the key index that keeps the stock, product
+// and customer rows distinct as they are collected, and giving it all back.
+#include "collect/collections.h"
+
 #include <cstring>
 #include <initializer_list>
 
-#include "export/export_object.h"
-#include "shell/host_calls.h"
+#include "contract/host_calls.h"
 
 namespace zolt {
 
@@ -58,8 +59,9 @@ void ReleaseKeyIndex(KeyIndex& index) {
   index = KeyIndex{nullptr, 0, 0};
 }
 
-void CExportZOLT::ReleaseRows() {
-  for (RecArray* r : {&InvoiceHeaders, &InvoiceLines, &Customers, &Stock, &Products}) {
+void ReleaseRows(const RunRows& rows) {
+  for (RecArray* r : {&rows.InvoiceHeaders, &rows.InvoiceLines, &rows.Customers, &rows.Stock,
+                      &rows.Products}) {
     if (r->Rows) {
       auto* const* segments = static_cast<void* const*>(r->Rows);
       for (int32_t s = 0; s < r->Capacity / kRowsPerGrowth; ++s) HostFree(segments[s]);
@@ -67,11 +69,11 @@ void CExportZOLT::ReleaseRows() {
     }
     *r = RecArray{nullptr, 0, 0};
   }
-  ReleaseKeyIndex(ProductIndex);
-  ReleaseKeyIndex(CustomerIndex);
+  ReleaseKeyIndex(rows.ProductIndex);
+  ReleaseKeyIndex(rows.CustomerIndex);
 }
 
-void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
+void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
   if (rows.Count >= rows.Capacity) {
     // The segment first, then room for it in the table: a failure of either leaves the
     // collection as it was.
@@ -85,7 +87,7 @@ void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
       }
     }
     if (!segment) {
-      RowsDropped = 1;
+      rowsDropped = 1;
       return nullptr;
     }
     static_cast<void**>(rows.Rows)[segments] = segment;
@@ -96,8 +98,8 @@ void* CExportZOLT::AppendZeroRow(RecArray& rows, std::size_t width) {
   return row;
 }
 
-void* CExportZOLT::DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index,
-                                   uint32_t key, bool* added) {
+void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32_t key,
+                      bool* added, uint8_t& rowsDropped) {
   *added = false;
   int32_t position = -1;  // where the key's row stands, in this collection or a partner
   if (index.SlotCount != 0) {
@@ -112,10 +114,10 @@ void* CExportZOLT::DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& 
   // A key new to the index, or one whose row the partner collection has just appended: the row
   // comes next here.
   if (position < 0 && !MakeRoom(index)) {
-    RowsDropped = 1;
+    rowsDropped = 1;
     return nullptr;
   }
-  void* row = AppendZeroRow(rows, width);
+  void* row = AppendZeroRow(rows, width, rowsDropped);
   if (!row) return nullptr;
   if (position < 0) {
     *Find(index, key) = KeySlot{key, rows.Count + 1};

@@ -1,4 +1,6 @@
-// How the plug-in calls the host: every service name maps to its bound import slot.
+// How the plug-in calls the host: every service name maps to its bound import slot. This is the
+// plug-in's half of the contract (host_services.h lists the services; the import table itself is
+// defined and bound in shell/binding.cpp).
 //
 // Include this only in plug-in sources. HostCheckModule(a, b, c) then calls through slot 0 of the
 // import table, exactly like SQLite's extension macros call through their API table.

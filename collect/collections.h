@@ -1,0 +1,79 @@
+// The row collections a run fills: segmented arrays of fixed-width rows in host memory, the key
+// index that keeps the stock, product and customer rows distinct as they are collected, and the
+// view of one run's collections that the steps of collect/ and files/ are handed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zolt {
+
+// A growable array of fixed-width rows in host memory. The rows lie in segments of
+// kRowsPerGrowth rows each, so that no host block grows with the size of the export (a 32-bit
+// host has no room for one block of hundreds of megabytes beside its own data): Rows points to
+// the segment table, one pointer per segment; Capacity counts the rows the segments hold. The
+// collection grows by one segment, kRowsPerGrowth rows, at a time. RowAt gives a row.
+struct RecArray {
+  void* Rows;        // the segment table; null exactly when Capacity is 0
+  int32_t Count;
+  int32_t Capacity;
+};
+static_assert(sizeof(RecArray) == 12, "");
+
+constexpr int32_t kRowsPerGrowth = 50;
+// The segment table grows by this many entries at a time.
+constexpr int32_t kSegmentsPerTableGrowth = 64;
+
+inline char* RowAt(const RecArray& rows, int32_t i, std::size_t width) {
+  char* segment = static_cast<char* const*>(rows.Rows)[i / kRowsPerGrowth];
+  return segment + std::size_t(i % kRowsPerGrowth) * width;
+}
+template <typename Row>
+Row& RowAt(const RecArray& rows, int32_t i) {
+  return *reinterpret_cast<Row*>(RowAt(rows, i, sizeof(Row)));
+}
+
+// Where each distinct key of a collection stands: an open-addressing table in one host block,
+// kept at most half full. The stock and product collections share one (their rows of one
+// product in one warehouse stand at the same position), the customers have their own.
+struct KeyIndex {
+  void* Slots;       // KeySlot[SlotCount], null while nothing was indexed
+  int32_t SlotCount; // a power of two, or 0
+  int32_t Used;
+};
+void ReleaseKeyIndex(KeyIndex& index);
+
+// Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
+// when it is full; returns the row (not yet counted) or null when the host has no memory, which
+// sets rowsDropped: the run's export is then incomplete. The caller counts the row (++Count) once
+// it is filled.
+void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped);
+
+// The row of a collection kept distinct by a key: the row already standing for the key,
+// cleared to zero, or else a new row appended as by AppendZeroRow (then *added is true and the
+// caller counts it). Null when the host has no memory for the row or the index (rowsDropped is
+// then set). Filling the row that stands replaces it: of rows with equal keys the last one built
+// stays, as the sort would keep it. Two collections whose rows of one key stand at the same
+// position (stock and products) share an index: the second takes the key's row at the position
+// the first gave it, appending it when it is the next row.
+void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32_t key,
+                      bool* added, uint8_t& rowsDropped);
+
+// One run's collections as its steps see them: the five collections, the two key indexes and
+// the flag that says rows were dropped (host memory ran out while rows were collected: a row was
+// dropped, or family 103 lines could not be merged). The run owns them; the view only refers.
+struct RunRows {
+  RecArray& InvoiceHeaders;  // InvoiceHeaderRow, FAKT_NAG.TXT
+  RecArray& InvoiceLines;    // InvoiceLineRow, FAKT_POZ.TXT
+  RecArray& Customers;       // CustomerRow, ODBIORCY.TXT
+  RecArray& Stock;           // StockRow, STANY.TXT
+  RecArray& Products;        // ProductRow, PRODUKTY.TXT
+  KeyIndex& ProductIndex;    // Stock and Products, by product and warehouse number
+  KeyIndex& CustomerIndex;   // Customers, by customer number
+  uint8_t& RowsDropped;
+};
+
+// Gives every row block and both indexes back to the host; the collections are then empty.
+void ReleaseRows(const RunRows& rows);
+
+}  // namespace zolt

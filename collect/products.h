@@ -1,0 +1,16 @@
+// The stock and product rows of a run, one per product and warehouse of its invoice lines. 0 when
+// every line had its rows; 1 when the host had no memory for one (rows.RowsDropped is then set).
+#pragma once
+
+#include <cstdint>
+
+#include "collect/collections.h"
+#include "collect/host_tables.h"
+#include "contract/export_options.h"
+
+namespace zolt {
+
+int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
+                                const RunRows& rows);
+
+}  // namespace zolt
