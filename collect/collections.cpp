@@ -98,33 +98,73 @@ void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
   return row;
 }
 
+namespace {
+
+// Where key's row stands (in the collections that share the index), or -1 for a key new to it.
+int32_t PositionOf(const KeyIndex& index, uint32_t key) {
+  if (index.SlotCount == 0) return -1;
+  const KeySlot* slot = Find(index, key);
+  return slot->Position != 0 ? slot->Position - 1 : -1;
+}
+
+// Enters a key new to the index, whose row is about to be appended at position.
+void EnterKey(KeyIndex& index, uint32_t key, int32_t position) {
+  *Find(index, key) = KeySlot{key, position + 1};
+  ++index.Used;
+}
+
+// The row at a known position of a collection: the one standing there (*added false), or, when
+// the position is the collection's next row, a new one appended as by AppendZeroRow.
+char* RowAtPosition(RecArray& rows, std::size_t width, int32_t position, bool* added,
+                    uint8_t& rowsDropped) {
+  *added = position >= rows.Count;
+  if (!*added) return RowAt(rows, position, width);
+  return static_cast<char*>(AppendZeroRow(rows, width, rowsDropped));
+}
+
+}  // namespace
+
 void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32_t key,
                       bool* added, uint8_t& rowsDropped) {
   *added = false;
-  int32_t position = -1;  // where the key's row stands, in this collection or a partner
-  if (index.SlotCount != 0) {
-    const KeySlot* slot = Find(index, key);
-    if (slot->Position != 0) position = slot->Position - 1;
-  }
-  if (position >= 0 && position < rows.Count) {
-    char* row = RowAt(rows, position, width);
-    std::memset(row, 0, width);
-    return row;
-  }
+  const int32_t position = PositionOf(index, key);
   // A key new to the index, or one whose row the partner collection has just appended: the row
   // comes next here.
   if (position < 0 && !MakeRoom(index)) {
     rowsDropped = 1;
     return nullptr;
   }
-  void* row = AppendZeroRow(rows, width, rowsDropped);
-  if (!row) return nullptr;
-  if (position < 0) {
-    *Find(index, key) = KeySlot{key, rows.Count + 1};
-    ++index.Used;
+  char* row = RowAtPosition(rows, width, position < 0 ? rows.Count : position, added, rowsDropped);
+  if (!row) {
+    *added = false;
+    return nullptr;
   }
-  *added = true;
+  if (!*added) std::memset(row, 0, width);
+  if (position < 0) EnterKey(index, key, rows.Count);
   return row;
+}
+
+DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
+                             std::size_t secondWidth, KeyIndex& index, uint32_t key,
+                             uint8_t& rowsDropped) {
+  DistinctRowPair pair{nullptr, nullptr, false, false};
+  int32_t position = PositionOf(index, key);
+  if (position < 0) {
+    if (!MakeRoom(index)) {
+      rowsDropped = 1;
+      return pair;
+    }
+    position = first.Count;
+    pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
+    if (!pair.first) return DistinctRowPair{nullptr, nullptr, false, false};
+    EnterKey(index, key, position);
+  } else {
+    pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
+    if (!pair.first) return DistinctRowPair{nullptr, nullptr, false, false};
+  }
+  pair.second = RowAtPosition(second, secondWidth, position, &pair.secondAdded, rowsDropped);
+  if (!pair.second) pair.secondAdded = false;
+  return pair;
 }
 
 }  // namespace zolt

@@ -59,6 +59,22 @@ void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped);
 void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32_t key,
                       bool* added, uint8_t& rowsDropped);
 
+// The rows of a key in two collections that share an index (stock and products), found with one
+// look into the index: for each, the row already standing for the key, as it is (not cleared),
+// or else a new row of zero bytes appended as by AppendZeroRow (then its added flag is true and
+// the caller counts it). The second collection's row is taken only once the first's is there:
+// a null first row (no memory for it or the index) comes with a null second row; a null second
+// row alone means the host had no memory for it. rowsDropped is set on every failure.
+struct DistinctRowPair {
+  char* first;
+  char* second;
+  bool firstAdded;
+  bool secondAdded;
+};
+DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
+                             std::size_t secondWidth, KeyIndex& index, uint32_t key,
+                             uint8_t& rowsDropped);
+
 // One run's collections as its steps see them: the five collections, the two key indexes and
 // the flag that says rows were dropped (host memory ran out while rows were collected: a row was
 // dropped, or family 103 lines could not be merged). The run owns them; the view only refers.

@@ -36,13 +36,22 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
 
     const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
                          static_cast<uint16_t>(line.Warehouse);
-    bool added = false;
-    auto* stock = static_cast<StockRow*>(DistinctZeroRow(rows.Stock, sizeof(StockRow),
-                                                         rows.ProductIndex, key, &added,
-                                                         rows.RowsDropped));
-    if (!stock) return 1;
+    const DistinctRowPair pair = DistinctRows(rows.Stock, sizeof(StockRow), rows.Products,
+                                              sizeof(ProductRow), rows.ProductIndex, key,
+                                              rows.RowsDropped);
+    if (!pair.first) return 1;
+    // A row that stands for the key already has the key's identifier, numbers and empty
+    // warehouse symbol; only the fields taken from the record are cleared and built again.
+    auto* stock = reinterpret_cast<StockRow*>(pair.first);
+    if (pair.firstAdded) {
+      FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
+      stock->Product = line.Product;
+      stock->Warehouse = line.Warehouse;
+    } else {
+      std::memset(stock->Stock, 0, sizeof stock->Stock);
+      std::memset(stock->Unit, 0, sizeof stock->Unit);
+    }
     std::memcpy(stock->StockDate, stockDate, sizeof stockDate);
-    FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
     if (known) {
       CopyText(stock->Unit, record->Unit, 50);
       FormatThousandths(stock->Stock, record->Stock);
@@ -50,22 +59,24 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
       CopyText(stock->Unit, kUnknownProduct.c_str(), 50);
       CopyText(stock->Stock, kUnknownStock, 20);
     }
-    stock->Product = line.Product;
-    stock->Warehouse = line.Warehouse;
-    if (added) ++rows.Stock.Count;
+    if (pair.firstAdded) ++rows.Stock.Count;
 
-    auto* product = static_cast<ProductRow*>(DistinctZeroRow(
-        rows.Products, sizeof(ProductRow), rows.ProductIndex, key, &added, rows.RowsDropped));
-    if (!product) return 1;
+    if (!pair.second) return 1;
+    auto* product = reinterpret_cast<ProductRow*>(pair.second);
+    if (pair.secondAdded) {
+      std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
+      QuoteForCsv(product->ProductId, sizeof product->ProductId);
+      product->Product = line.Product;
+      product->Warehouse = line.Warehouse;
+    } else {
+      std::memset(product->Name, 0, sizeof product->Name);
+      std::memset(product->Ean, 0, sizeof product->Ean);
+    }
     CopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
-    std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
     CopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
-    product->Product = line.Product;
-    product->Warehouse = line.Warehouse;
     QuoteForCsv(product->Name, sizeof product->Name);
-    QuoteForCsv(product->ProductId, sizeof product->ProductId);
     QuoteForCsv(product->Ean, sizeof product->Ean);
-    if (added) ++rows.Products.Count;
+    if (pair.secondAdded) ++rows.Products.Count;
   }
   return 0;
 }

@@ -102,41 +102,50 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
 }
 
 void CopyText(char* destination, const char* source, int32_t maximum) {
-  std::size_t n = 0;
-  if (source && maximum > 0) {
-    n = strnlen(source, static_cast<std::size_t>(maximum));
-    std::memcpy(destination, source, n);
-  }
+  // A loop of its own: the texts are short, and a length scan and a copy call per field cost
+  // more than the bytes they move.
+  int32_t n = 0;
+  if (source)
+    for (; n < maximum && source[n] != 0; ++n) destination[n] = source[n];
   destination[n] = 0;
 }
 
 namespace {
 
-// Writes the decimal digits of magnitude, at least minDigits of them, into out (no terminator);
-// returns the number written. 32-bit arithmetic: a 64-bit division is a library call on i686.
+// The digit pairs 00..99, so that numbers are written two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int DigitCount(uint32_t v) {
+  int n = 1;
+  for (uint32_t limit = 10; n < 10 && v >= limit; limit *= 10) ++n;
+  return n;
+}
+
+// Writes the decimal digits of magnitude, at least minDigits of them (at most 24), into out (no
+// terminator); returns the number written. 32-bit arithmetic: a 64-bit division is a library call
+// on i686.
 std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
-  // Two digits at a time from a table of the pairs 00..99.
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char reversed[24];
-  std::size_t n = 0;
+  const int digits = DigitCount(magnitude);
+  const int wanted = minDigits < 24 ? minDigits : 24;
+  const int n = digits > wanted ? digits : wanted;
+  for (int i = 0; i < n - digits; ++i) out[i] = '0';
+  char* end = out + n;
   while (magnitude >= 100) {
     const uint32_t pair = magnitude % 100;
     magnitude /= 100;
-    reversed[n++] = kPairs[2 * pair + 1];
-    reversed[n++] = kPairs[2 * pair];
+    *--end = kPairs[2 * pair + 1];
+    *--end = kPairs[2 * pair];
   }
   if (magnitude >= 10) {
-    reversed[n++] = kPairs[2 * magnitude + 1];
-    reversed[n++] = kPairs[2 * magnitude];
+    *--end = kPairs[2 * magnitude + 1];
+    *--end = kPairs[2 * magnitude];
   } else {
-    reversed[n++] = static_cast<char>('0' + magnitude);
+    *--end = static_cast<char>('0' + magnitude);
   }
-  while (n < static_cast<std::size_t>(minDigits) && n < sizeof reversed) reversed[n++] = '0';
-  for (std::size_t i = 0; i < n; ++i) out[i] = reversed[n - 1 - i];
-  return n;
+  return std::size_t(n);
 }
 
 // Appends text[0..n) to out within size - 1 characters.
@@ -179,16 +188,19 @@ void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t pro
 }
 
 void FormatThousandths(char* field, int32_t thousandths) {
-  char digits[24];
+  // At most "-2147483.648": always within the field.
+  static_assert(kNumberFieldSize > 12, "");
   std::size_t at = 0;
   const bool negative = thousandths < 0;
   const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);
-  if (negative) Put(field, kNumberFieldSize, at, "-", 1);
-  std::size_t n = WriteDigits(digits, magnitude / 1000, 1);
-  Put(field, kNumberFieldSize, at, digits, n);
-  Put(field, kNumberFieldSize, at, ".", 1);
-  n = WriteDigits(digits, magnitude % 1000, 3);
-  Put(field, kNumberFieldSize, at, digits, n);
+  if (negative) field[at++] = '-';
+  at += WriteDigits(field + at, magnitude / 1000, 1);
+  const uint32_t fraction = magnitude % 1000;
+  const uint32_t last = fraction % 100;
+  field[at++] = '.';
+  field[at++] = static_cast<char>('0' + fraction / 100);
+  field[at++] = kPairs[2 * last];
+  field[at++] = kPairs[2 * last + 1];
   field[at] = 0;
 }
 

@@ -22,20 +22,29 @@ class LineBuilder {
 
   template <std::size_t N>
   LineBuilder& Quoted(const char (&field)[N]) {
-    return Put("\"", 1).Put(field, strnlen(field, N)).Put("\"", 1);
+    return Char('"').Field(field, N).Char('"');
   }
   template <std::size_t N>
   LineBuilder& Plain(const char (&field)[N]) {
-    return Put(field, strnlen(field, N));
+    return Field(field, N);
   }
-  LineBuilder& Separator() { return Put(";", 1); }
-  LineBuilder& End() { return Put("\n", 1); }
+  LineBuilder& Separator() { return Char(';'); }
+  LineBuilder& End() { return Char('\n'); }
 
  private:
-  LineBuilder& Put(const char* text, std::size_t n) {
-    if (n > kExportLineSize - 1 - at_) n = kExportLineSize - 1 - at_;
-    std::memcpy(line_ + at_, text, n);
+  // The field's text, up to its terminator or its width, in one pass: the texts are short, and
+  // a length scan and a copy call per field cost more than the bytes they move.
+  LineBuilder& Field(const char* field, std::size_t width) {
+    const std::size_t room = kExportLineSize - 1 - at_;
+    if (width > room) width = room;
+    char* out = line_ + at_;
+    std::size_t n = 0;
+    for (; n < width && field[n] != 0; ++n) out[n] = field[n];
     at_ += n;
+    return *this;
+  }
+  LineBuilder& Char(char c) {
+    if (at_ < kExportLineSize - 1) line_[at_++] = c;
     return *this;
   }
   char* line_;

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "contract/host_calls.h"
 #include "tests/unit/collect_fixture.h"
+#include "tests/unit/slot_override.h"
 
 namespace zolt {
 namespace {
@@ -96,6 +98,83 @@ TEST_F(ProductsTest, ManyDistinctProductsKeepTheirRowsAsTheIndexGrows) {
     std::snprintf(id, sizeof id, "%03d%06d", (i + 1) % 7, i + 1);
     ASSERT_STREQ(RowAt<StockRow>(exporter->Stock, i).ProductId, id);
     ASSERT_STREQ(RowAt<ProductRow>(exporter->Products, i).ProductId, id);
+  }
+}
+
+// The host answers each lookup as it stands at that moment: a product's record that changes from
+// one line to the next (a long name, then a short one; known, then unknown, then known) leaves
+// exactly the last answer's texts in the rows, nothing of an earlier, longer one behind them.
+struct ChangingProduct {
+  const char* name;
+  const char* ean;
+  const char* unit;
+  int32_t stock;  // with a null name: the host does not know the product
+};
+const ChangingProduct* g_answers = nullptr;
+int g_answer = 0;
+char* g_productRecord = nullptr;
+int32_t ZOLT_CDECL ChangingReadProduct(int32_t, int32_t) {
+  const ChangingProduct& a = g_answers[g_answer++];
+  if (a.name == nullptr) return 0;
+  auto* record = reinterpret_cast<ProductRecord*>(g_productRecord);
+  std::memset(record, 0, sizeof *record);
+  std::snprintf(record->Name, sizeof record->Name, "%s", a.name);
+  std::snprintf(record->Ean, sizeof record->Ean, "%s", a.ean);
+  std::snprintf(record->Unit, sizeof record->Unit, "%s", a.unit);
+  record->Stock = a.stock;
+  return 1;
+}
+
+TEST_F(ProductsTest, TheLastLookupOfAProductGivesItsRowsWholeWhateverEarlierOnesHeld) {
+  const std::string longName(110, 'n');  // the row keeps 100 characters
+  const ChangingProduct answers[] = {
+      {longName.c_str(), "590000000000171234", "opakowanie zb.", -123456},
+      {"Kasza \"Ania\"", "12", "kg", 5},
+      {nullptr, "", "", 0},
+      {"Sol", "7", "szt.", 1500},
+  };
+  struct Case {
+    int lines;  // of product 7 in warehouse 1; the last one's answer stays
+    const char* stock;
+    const char* unit;
+    std::string name;
+    const char* ean;
+  };
+  const Case cases[] = {
+      {1, "-123.456", "opakowanie zb.", std::string(100, 'n'), "59000000000017"},
+      {2, "0.005", "kg", "Kasza \"\"Ania\"\"", "12"},
+      {3, "0.0", "Nieznany towar", "Nieznany towar", "Nieznany towar"},
+      {4, "1.500", "szt.", "Sol", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    StartWithData("{}");
+    g_answers = answers;
+    g_answer = 0;
+    g_productRecord = exporter->Tables.ProductsRecord;
+    testing::SlotOverride read(kSlot_HostReadProduct, reinterpret_cast<void*>(&ChangingReadProduct));
+    for (int i = 0; i < c.lines; ++i) AddLine(7, 1);
+    ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+    ASSERT_EQ(exporter->Stock.Count, 1);
+    ASSERT_EQ(exporter->Products.Count, 1);
+    const auto& s = RowAt<StockRow>(exporter->Stock, 0);
+    const auto& p = RowAt<ProductRow>(exporter->Products, 0);
+    // Every byte behind a field's text is zero, as in a row built once.
+    StockRow stock{};
+    std::snprintf(stock.StockDate, sizeof stock.StockDate, "%s", s.StockDate);
+    std::snprintf(stock.ProductId, sizeof stock.ProductId, "001000007");
+    std::snprintf(stock.Stock, sizeof stock.Stock, "%s", c.stock);
+    std::snprintf(stock.Unit, sizeof stock.Unit, "%s", c.unit);
+    stock.Product = 7;
+    stock.Warehouse = 1;
+    EXPECT_EQ(std::memcmp(&s, &stock, sizeof stock), 0) << s.Stock << " " << s.Unit;
+    ProductRow product{};
+    std::snprintf(product.ProductId, sizeof product.ProductId, "001000007");
+    std::snprintf(product.Name, sizeof product.Name, "%s", c.name.c_str());
+    std::snprintf(product.Ean, sizeof product.Ean, "%s", c.ean);
+    product.Product = 7;
+    product.Warehouse = 1;
+    EXPECT_EQ(std::memcmp(&p, &product, sizeof product), 0) << p.Name << " " << p.Ean;
   }
 }
 
