@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
   const torvel::HostData& d = torvel::Data();
   const double indexBytes = double(d.customerByNumber.Bytes()) + double(d.productByKey.Bytes()) +
-                            double(d.productsPacked.Bytes());
+                            double(d.productsPacked.Bytes()) + double(d.customersPacked.Bytes());
   const double kept = FamilyBytes(d.family103) + FamilyBytes(d.family811) +
                       double(d.customers.Size()) * sizeof(zolt::CustomerRecord) +
                       double(d.products.Size()) * sizeof(zolt::ProductRecord) + indexBytes;

@@ -778,6 +778,7 @@ bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excl
     ConfigureTables(*host);
     return false;
   }
+  data.customersPacked.Pack(data.customers);
   data.productsPacked.Pack(data.products);
   ConfigureTables(*host);
   return true;

@@ -81,8 +81,8 @@ class RecordStore {
 };
 
 // The leading bytes (a store's extent) of every record of a store, side by side in one block, for
-// a table the plug-in reads by key in no particular order. A product lookup for every invoice
-// line then reads the few cache lines of one small record among small records, not lines spread
+// a table the plug-in reads by key in no particular order (customers, products). A product lookup
+// for every invoice line then reads the few cache lines of one small record among small records, not lines spread
 // over records of the table's whole record size (a product's fields end at byte 179 of 1024), so
 // that the records the export asks for most stay in the caches.
 class PackedRecords {
@@ -143,6 +143,7 @@ struct HostData {
   DocumentFamily<zolt::Header811Record, zolt::Line811Record> family811;
   RecordStore<zolt::CustomerRecord> customers;
   FlatIndex<int32_t> customerByNumber;
+  PackedRecords customersPacked;  // of customers, made once the data set is loaded
   RecordStore<zolt::ProductRecord> products;
   FlatIndex<uint64_t> productByKey;
   PackedRecords productsPacked;  // of products, made once the data set is loaded
@@ -153,6 +154,7 @@ struct HostData {
     family811.Clear();
     customers.Clear();
     customerByNumber.Clear();
+    customersPacked.Clear();
     products.Clear();
     productByKey.Clear();
     productsPacked.Clear();

@@ -294,7 +294,7 @@ extern "C" int32_t* ZOLT_CDECL Torvel_HostCustomerKey() { return &g_tables.custo
 extern "C" int32_t ZOLT_CDECL Torvel_HostReadCustomer(int32_t) {
   const uint32_t* at = g_data.customerByNumber.Find(g_tables.customerKey);
   if (!at) return 0;
-  torvel::Fetch(torvel::Table(kTableCustomers), g_data.customers, *at);
+  torvel::Fetch(torvel::Table(kTableCustomers), g_data.customersPacked, *at);
   return 1;
 }
 
