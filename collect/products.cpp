@@ -72,10 +72,9 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
       std::memset(product->Name, 0, sizeof product->Name);
       std::memset(product->Ean, 0, sizeof product->Ean);
     }
-    CopyText(product->Name, known ? record->Name : kUnknownProduct.c_str(), 100);
-    CopyText(product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
-    QuoteForCsv(product->Name, sizeof product->Name);
-    QuoteForCsv(product->Ean, sizeof product->Ean);
+    CopyQuoted(product->Name, sizeof product->Name, known ? record->Name : kUnknownProduct.c_str(),
+               100);
+    CopyQuoted(product->Ean, sizeof product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
     if (pair.secondAdded) ++rows.Products.Count;
   }
   return 0;

@@ -42,6 +42,22 @@ int32_t QuoteForCsv(char* text, std::size_t width) {
   return 0;
 }
 
+void CopyQuoted(char* destination, std::size_t width, const char* source, int32_t maximum) {
+  if (width == 0) return;
+  const std::size_t room = width - 1 < kQuoteWorkSize - 1 ? width - 1 : kQuoteWorkSize - 1;
+  std::size_t out = 0;
+  if (source) {
+    for (int32_t n = 0; n < maximum && source[n] != 0; ++n) {
+      const char c = source[n];
+      const std::size_t need = c == '"' ? 2 : 1;
+      if (out + need > room) break;
+      destination[out++] = c;
+      if (need == 2) destination[out++] = '"';
+    }
+  }
+  destination[out] = 0;
+}
+
 int32_t StripHyphens(char* destination, const char* source, std::size_t destinationSize) {
   if (destinationSize == 0) return 0;
   std::size_t out = 0;

@@ -17,6 +17,10 @@ constexpr std::size_t kDateFieldSize = 11;
 // quote at the end of a quoted field would break the line for any CSV reader.
 int32_t QuoteForCsv(char* text, std::size_t width);
 
+// What CopyText(destination, source, maximum) and then QuoteForCsv(destination, width) leave in
+// the text, in one pass over it; the bytes of destination behind the text are not touched.
+void CopyQuoted(char* destination, std::size_t width, const char* source, int32_t maximum);
+
 // Copies source without its '-' characters into destination, which has room for
 // destinationSize bytes; a longer result is cut to destinationSize - 1 characters.
 int32_t StripHyphens(char* destination, const char* source, std::size_t destinationSize);

@@ -61,6 +61,35 @@ TEST_F(TextFunctionsTest, QuoteForCsvCountsBothQuotesTowardsAFullName) {
   EXPECT_EQ(field[256], 'X');
 }
 
+// The one-pass copy of a quoted field leaves exactly what a bounded copy and then the quoting
+// leave: texts of letters and quotes (runs of them, at the cut and at the end), cut by the
+// copy's maximum and by the field, and never a byte past the text's terminator.
+TEST_F(TextFunctionsTest, CopyQuotedLeavesWhatACopyAndTheQuotingLeave) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  const std::pair<std::size_t, int32_t> fields[] = {{101, 100}, {15, 14}, {5, 4}, {10, 3}, {2, 1}};
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::string source(next() % 120, 'a');
+    for (char& c : source) c = next() % 3 == 0 ? '"' : char('a' + next() % 26);
+    for (auto [width, maximum] : fields) {
+      SCOPED_TRACE("'" + source + "' width " + std::to_string(width) + " maximum " +
+                   std::to_string(maximum));
+      char expected[128], got[128];
+      std::memset(expected, 0, sizeof expected);
+      std::memset(got, 0, sizeof got);
+      CopyText(expected, source.c_str(), maximum);
+      QuoteForCsv(expected, width);
+      CopyQuoted(got, width, source.c_str(), maximum);
+      ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << got << " / " << expected;
+    }
+  }
+  char field[8];
+  std::memset(field, 'X', sizeof field);
+  CopyQuoted(field, 8, nullptr, 7);  // no text: an empty one, as CopyText gives
+  EXPECT_EQ(field[0], 0);
+  EXPECT_EQ(field[1], 'X');
+}
+
 TEST_F(TextFunctionsTest, StripHyphensStaysWithinItsDestination) {
   struct Case {
     std::string source;
