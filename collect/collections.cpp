@@ -144,6 +144,29 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
   return row;
 }
 
+void WarmDistinctRows(const RecArray& first, std::size_t firstWidth, const RecArray& second,
+                      std::size_t secondWidth, const KeyIndex& index, const uint32_t* keys,
+                      int32_t count) {
+  // Each step over all keys before the next, so that the loads of one step do not wait for each
+  // other: first the index slots, then the rows' cache lines.
+  int32_t positions[kWarmedKeys];
+  if (count > kWarmedKeys) count = kWarmedKeys;
+  for (int32_t k = 0; k < count; ++k) positions[k] = PositionOf(index, keys[k]);
+  uint32_t sum = 0;
+  auto touch = [&](const RecArray& rows, std::size_t width, int32_t position) {
+    if (position < 0 || position >= rows.Count) return;
+    const char* row = RowAt(rows, position, width);
+    for (std::size_t at = 0; at < width; at += 64) sum += static_cast<unsigned char>(row[at]);
+    sum += static_cast<unsigned char>(row[width - 1]);
+  };
+  for (int32_t k = 0; k < count; ++k) {
+    touch(first, firstWidth, positions[k]);
+    touch(second, secondWidth, positions[k]);
+  }
+  // The sum is of no use: it only keeps the loads from being left out.
+  __asm__ volatile("" : : "r"(sum));
+}
+
 DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
                              uint8_t& rowsDropped) {

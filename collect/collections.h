@@ -75,6 +75,15 @@ DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& 
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
                              uint8_t& rowsDropped);
 
+// Reads the cache lines of the rows that stand for the given keys (at most kWarmedKeys of them) in
+// two collections that share an index, and changes nothing: a caller about to fill the rows of
+// several keys one after the other has their memory fetched together instead of waiting for each
+// row in turn.
+constexpr int32_t kWarmedKeys = 8;
+void WarmDistinctRows(const RecArray& first, std::size_t firstWidth, const RecArray& second,
+                      std::size_t secondWidth, const KeyIndex& index, const uint32_t* keys,
+                      int32_t count);
+
 // One run's collections as its steps see them: the five collections, the two key indexes and
 // the flag that says rows were dropped (host memory ran out while rows were collected: a row was
 // dropped, or family 103 lines could not be merged). The run owns them; the view only refers.

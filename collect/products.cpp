@@ -20,6 +20,12 @@ namespace {
 inline constexpr auto kUnknownProduct = mazovia::Encode("Nieznany towar");
 inline constexpr char kUnknownStock[] = "0.0";
 
+// The key of the stock and product rows of a line: its product and warehouse numbers.
+uint32_t KeyOf(const InvoiceLineRow& line) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
+         static_cast<uint16_t>(line.Warehouse);
+}
+
 }  // namespace
 
 int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
@@ -29,15 +35,21 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
   char stockDate[kDateFieldSize];
   FormatExportDate(stockDate, options.DateTo);
   for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
+    if (i % kWarmedKeys == 0) {
+      uint32_t keys[kWarmedKeys];
+      int32_t n = 0;
+      for (; n < kWarmedKeys && i + n < rows.InvoiceLines.Count; ++n)
+        keys[n] = KeyOf(RowAt<InvoiceLineRow>(rows.InvoiceLines, i + n));
+      WarmDistinctRows(rows.Stock, sizeof(StockRow), rows.Products, sizeof(ProductRow),
+                       rows.ProductIndex, keys, n);
+    }
     const auto& line = RowAt<InvoiceLineRow>(rows.InvoiceLines, i);
     *HostProductKey() = line.Product;
     *HostWarehouseKey() = line.Warehouse;
     const bool known = HostReadProduct(kKeyedRecord, 0) != 0;
 
-    const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
-                         static_cast<uint16_t>(line.Warehouse);
     const DistinctRowPair pair = DistinctRows(rows.Stock, sizeof(StockRow), rows.Products,
-                                              sizeof(ProductRow), rows.ProductIndex, key,
+                                              sizeof(ProductRow), rows.ProductIndex, KeyOf(line),
                                               rows.RowsDropped);
     if (!pair.first) return 1;
     // A row that stands for the key already has the key's identifier, numbers and empty

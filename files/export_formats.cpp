@@ -39,6 +39,14 @@ class LineBuilder {
     if (width > room) width = room;
     char* out = line_ + at_;
     std::size_t n = 0;
+    // Four bytes at a time while none of them ends the text (the field is read only within its
+    // width), then byte by byte.
+    for (; n + 4 <= width; n += 4) {
+      uint32_t word;
+      std::memcpy(&word, field + n, 4);
+      if ((word - 0x01010101u) & ~word & 0x80808080u) break;
+      std::memcpy(out + n, &word, 4);
+    }
     for (; n < width && field[n] != 0; ++n) out[n] = field[n];
     at_ += n;
     return *this;

@@ -203,7 +203,11 @@ extern "C" void ZOLT_CDECL Torvel_HostFormatDate(char* destination, const char* 
     destination[0] = 0;
     return;
   }
-  std::snprintf(destination, 11, "%.2s.%.2s.%.4s", date + 6, date + 4, date);
+  // "DD.MM.YYYY" of the eight digits "YYYYMMDD", placed byte by byte: the host formats the date of
+  // every exported document.
+  const char shown[11] = {date[6], date[7], '.', date[4], date[5], '.',
+                          date[0], date[1], date[2], date[3], 0};
+  std::memcpy(destination, shown, sizeof shown);
 }
 
 // ---- Texts -----------------------------------------------------------------------------------

@@ -91,6 +91,30 @@ TEST(ExportFormats, InvoiceLineWritesNumbersAndUnitWithoutQuotes) {
             "\"0004\";\"FV 101/03/2024\";\"001000023\";12.500;-13.40;szt.\"B\"\n");
 }
 
+// Each field's text is taken up to its terminator, or whole when it fills the field without one
+// (the next field's bytes never leak in): texts of every length around a word's, up to the width.
+TEST(ExportFormats, AFieldIsTakenToItsTerminatorOrToItsWidth) {
+  for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 19u, 20u, 21u, 49u, 50u, 51u}) {
+    SCOPED_TRACE(length);
+    InvoiceLineRow row;
+    std::memset(&row, 0x7F, sizeof row);  // no terminator anywhere but where one is placed
+    auto fill = [&](char* field, std::size_t width, char c) {
+      const std::size_t n = length < width ? length : width;
+      std::memset(field, c, n);
+      if (n < width) field[n] = 0;
+      return std::string(n, c);
+    };
+    const std::string a = fill(row.LineNumber, sizeof row.LineNumber, 'a');
+    const std::string b = fill(row.DocumentNumber, sizeof row.DocumentNumber, 'b');
+    const std::string c = fill(row.ProductId, sizeof row.ProductId, 'c');
+    const std::string d = fill(row.Quantity, sizeof row.Quantity, 'd');
+    const std::string e = fill(row.Value, sizeof row.Value, 'e');
+    const std::string f = fill(row.Unit, sizeof row.Unit, 'f');
+    EXPECT_EQ(LineOf(kInvoiceLinesFile, row),
+              "\"" + a + "\";\"" + b + "\";\"" + c + "\";" + d + ";" + e + ";" + f + "\n");
+  }
+}
+
 TEST(ExportFormats, StockLineQuotesTheUnitAndEndsWithAnEmptyWarehouseSymbol) {
   auto row = ZeroRow<StockRow>();
   std::strcpy(row.StockDate, "10-03-2024");
