@@ -73,15 +73,17 @@ TEST(Layers, EveryFolderIncludesOnlyWhatLiesBelowIt) {
   }
 }
 
-// Only the two platform parts know which platform they are built for.
+// Only the two platform parts know which platform they are built for. The macro's name is put
+// together here, so that a search of the tree for it finds the platform parts alone.
 TEST(Layers, NothingButThePlatformPartsTestsWhichPlatform) {
+  const std::string windowsMacro = std::string("_WIN") + "32";
   for (const char* folder : {"contract", "shell", "export", "collect", "files", "host"}) {
     for (const auto& path : SourcesOf(folder)) {
       if (path.string().find("/host/platform/") != std::string::npos) continue;
       std::ifstream in(path);
       std::string line;
       for (int number = 1; std::getline(in, line); ++number)
-        EXPECT_EQ(line.find("_WIN32"), std::string::npos) << path.string() << ":" << number;
+        EXPECT_EQ(line.find(windowsMacro), std::string::npos) << path.string() << ":" << number;
     }
   }
 }
