@@ -66,8 +66,8 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
 // a null first row (no memory for it or the index) comes with a null second row; a null second
 // row alone means the host had no memory for it. rowsDropped is set on every failure.
 struct DistinctRowPair {
-  char* first;
-  char* second;
+  void* first;
+  void* second;
   bool firstAdded;
   bool secondAdded;
 };

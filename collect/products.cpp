@@ -54,7 +54,7 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
     if (!pair.first) return 1;
     // A row that stands for the key already has the key's identifier, numbers and empty
     // warehouse symbol; only the fields taken from the record are cleared and built again.
-    auto* stock = reinterpret_cast<StockRow*>(pair.first);
+    auto* stock = static_cast<StockRow*>(pair.first);
     if (pair.firstAdded) {
       FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
       stock->Product = line.Product;
@@ -74,7 +74,7 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
     if (pair.firstAdded) ++rows.Stock.Count;
 
     if (!pair.second) return 1;
-    auto* product = reinterpret_cast<ProductRow*>(pair.second);
+    auto* product = static_cast<ProductRow*>(pair.second);
     if (pair.secondAdded) {
       std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
       QuoteForCsv(product->ProductId, sizeof product->ProductId);

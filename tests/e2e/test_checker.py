@@ -318,12 +318,13 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
 
     @staticmethod
     def fields_quotes_are_doubled_in(paths):
-        """(struct, field) of every QuoteForCsv(variable->Field / variable.Field, ...) call, the
+        """(struct, field) of every QuoteForCsv(variable->Field / variable.Field, ...) call and
+        every CopyQuoted(variable->Field, ...) call (a copy that doubles the quotes), the
         variable's struct taken from its last declaration before the call."""
         doubled = set()
         for path in paths:
             text = source(path)
-            for call in re.finditer(r"QuoteForCsv\((\w+)(?:->|\.)(\w+),", text):
+            for call in re.finditer(r"(?:QuoteForCsv|CopyQuoted)\((\w+)(?:->|\.)(\w+),", text):
                 variable = call.group(1)
                 declarations = re.findall(
                     r"auto\* %s = static_cast<(\w+)\*>|\b(\w+) %s;" % (variable, variable),
