@@ -74,6 +74,12 @@ void ReleaseRows(const RunRows& rows) {
 }
 
 void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
+  void* row = AppendRow(rows, width, rowsDropped);
+  if (row) std::memset(row, 0, width);
+  return row;
+}
+
+void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
   if (rows.Count >= rows.Capacity) {
     // The segment first, then room for it in the table: a failure of either leaves the
     // collection as it was.
@@ -93,9 +99,7 @@ void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
     static_cast<void**>(rows.Rows)[segments] = segment;
     rows.Capacity += kRowsPerGrowth;
   }
-  char* row = RowAt(rows, rows.Count, width);
-  std::memset(row, 0, width);
-  return row;
+  return RowAt(rows, rows.Count, width);
 }
 
 namespace {

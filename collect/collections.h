@@ -48,6 +48,8 @@ void ReleaseKeyIndex(KeyIndex& index);
 // sets rowsDropped: the run's export is then incomplete. The caller counts the row (++Count) once
 // it is filled.
 void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped);
+// The same without clearing the row, for a builder that writes every byte of it.
+void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped);
 
 // The row of a collection kept distinct by a key: the row already standing for the key,
 // cleared to zero, or else a new row appended as by AppendZeroRow (then *added is true and the

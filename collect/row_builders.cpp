@@ -140,12 +140,18 @@ int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
 }
 
 int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot) {
+  // Every byte of the row is written below, so it is not cleared first.
   auto* row = static_cast<InvoiceLineRow*>(
-      AppendZeroRow(rows.InvoiceLines, sizeof(InvoiceLineRow), rows.RowsDropped));
+      AppendRow(rows.InvoiceLines, sizeof(InvoiceLineRow), rows.RowsDropped));
   if (!row) return 1;
+  static_assert(sizeof(InvoiceLineRow) == sizeof row->LineNumber + sizeof row->DocumentNumber +
+                                              sizeof row->ProductId + sizeof row->Quantity +
+                                              sizeof row->Value + sizeof row->Unit +
+                                              sizeof row->Product + sizeof row->Warehouse,
+                "the fields written below are the whole row");
 
   // The slot's text fields have the row's widths and are zero behind their texts (the slot was
-  // cleared when it was opened): each is taken whole.
+  // cleared when it was opened): each is taken whole. The numbers are zero behind theirs.
   static_assert(sizeof row->LineNumber == sizeof slot->LineNumber &&
                     sizeof row->DocumentNumber == sizeof slot->DocumentNumber &&
                     sizeof row->ProductId == sizeof slot->ProductId &&
@@ -154,8 +160,10 @@ int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot) {
   std::memcpy(row->LineNumber, slot->LineNumber, sizeof row->LineNumber);
   std::memcpy(row->DocumentNumber, slot->DocumentNumber, sizeof row->DocumentNumber);
   std::memcpy(row->ProductId, slot->ProductId, sizeof row->ProductId);
+  std::memset(row->Quantity, 0, sizeof row->Quantity);
   FormatThousandths(row->Quantity, slot->Quantity);
   std::memcpy(row->Unit, slot->Unit, sizeof row->Unit);
+  std::memset(row->Value, 0, sizeof row->Value);
   FormatDecimal(row->Value, slot->Value / 10000.0, 2);
   row->Product = slot->Product;
   row->Warehouse = slot->Warehouse;

@@ -182,6 +182,17 @@ void PutPadded(char* out, std::size_t size, std::size_t& at, int32_t value, int 
 
 void FormatPadded(char* out, std::size_t size, int32_t value, int width) {
   if (size == 0) return;
+  // A sign and at most ten digits, or the width: where that fits there is nothing to cut, and
+  // the digits go straight into place.
+  if (width >= 0 && width <= 24 && size > std::size_t(width > 11 ? width : 11)) {
+    const bool negative = value < 0;
+    const uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
+    std::size_t n = 0;
+    if (negative) out[n++] = '-';
+    n += WriteDigits(out + n, magnitude, negative ? width - 1 : width);
+    out[n] = 0;
+    return;
+  }
   std::size_t at = 0;
   PutPadded(out, size, at, value, width);
   out[at] = 0;

@@ -209,6 +209,16 @@ bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
     return true;
   };
   if (!s->textMode) return put(bytes, n);
+  // A printed line, with one line feed at its end, that fits: copied whole, CR LF after it.
+  if (n > 0 && bytes[n - 1] == '\n' && kPendingSize - s->pendingUsed >= n + 1 &&
+      std::memchr(bytes, '\n', n - 1) == nullptr) {
+    char* at = pending + s->pendingUsed;
+    std::memcpy(at, bytes, n - 1);
+    at[n - 1] = '\r';
+    at[n] = '\n';
+    s->pendingUsed += n + 1;
+    return true;
+  }
   const char* end = bytes + n;
   while (bytes < end) {
     const char* feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));

@@ -121,6 +121,18 @@ TEST_F(HostFilesTest, TextsBeyondTheStreamsBufferAreStoredWholeAndWriteErrorsAre
     EXPECT_EQ(ReadFile(InHome("B.TXT")), stored + "b" + stored);
   }
 
+  // Many short lines, the common case, across the buffer's end: each whole, in order.
+  HostStream* lines = Open("S.TXT", "wt");
+  ASSERT_NE(lines, nullptr);
+  std::string stored;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string line = "line " + std::to_string(i) + "\n";
+    ASSERT_EQ(Torvel_HostFilePrintf(lines, "%s", line.c_str()), int32_t(line.size()));
+    stored += line.substr(0, line.size() - 1) + "\r\n";
+  }
+  EXPECT_EQ(Torvel_HostFileClose(lines), 0);
+  EXPECT_EQ(ReadFile(InHome("S.TXT")), stored);
+
   // /dev/full takes no byte: a short line waits in the buffer and the close reports it lost.
   HostStream* full = Open("/dev/full", "wt");
   ASSERT_NE(full, nullptr);
