@@ -39,9 +39,10 @@ sys.path.insert(0, HERE)
 import sqlite_peer  # noqa: E402
 
 SYMBOL = sqlite_peer.SYMBOL
-# Row widths of the five collections (collect/rows.h).
+# Row widths of the five collections (collect/rows.h); a product row also keeps the 206 bytes of
+# what it was built from beside it (collect/products.cpp).
 ROW_BYTES = {"InvoiceHeaders": 193, "Customers": 495, "InvoiceLines": 220, "Stock": 189,
-             "Products": 171}
+             "Products": 171 + 206}
 CATALOGUE = {"customers": 5000, "products": 10000, "warehouses": 5, "lines_per_document": 10}
 DOC_BEGIN = "<!-- results: written by bench/run_bench.py --write-doc -->"
 DOC_END = "<!-- end of results -->"

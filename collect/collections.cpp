@@ -73,17 +73,18 @@ void ReleaseRows(const RunRows& rows) {
   ReleaseKeyIndex(rows.CustomerIndex);
 }
 
-void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
-  void* row = AppendRow(rows, width, rowsDropped);
+void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
+                    std::size_t sideWidth) {
+  void* row = AppendRow(rows, width, rowsDropped, sideWidth);
   if (row) std::memset(row, 0, width);
   return row;
 }
 
-void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped) {
+void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped, std::size_t sideWidth) {
   if (rows.Count >= rows.Capacity) {
     // The segment first, then room for it in the table: a failure of either leaves the
     // collection as it was.
-    void* segment = HostAlloc(static_cast<uint32_t>(kRowsPerGrowth * width));
+    void* segment = HostAlloc(static_cast<uint32_t>(kRowsPerGrowth * (width + sideWidth)));
     const int32_t segments = rows.Capacity / kRowsPerGrowth;
     if (segment && segments % kSegmentsPerTableGrowth == 0) {
       const uint32_t entries = static_cast<uint32_t>(segments + kSegmentsPerTableGrowth);
@@ -120,10 +121,10 @@ void EnterKey(KeyIndex& index, uint32_t key, int32_t position) {
 // The row at a known position of a collection: the one standing there (*added false), or, when
 // the position is the collection's next row, a new one appended as by AppendZeroRow.
 char* RowAtPosition(RecArray& rows, std::size_t width, int32_t position, bool* added,
-                    uint8_t& rowsDropped) {
+                    uint8_t& rowsDropped, std::size_t sideWidth = 0) {
   *added = position >= rows.Count;
   if (!*added) return RowAt(rows, position, width);
-  return static_cast<char*>(AppendZeroRow(rows, width, rowsDropped));
+  return static_cast<char*>(AppendZeroRow(rows, width, rowsDropped, sideWidth));
 }
 
 }  // namespace
@@ -148,24 +149,19 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
   return row;
 }
 
-void WarmDistinctRows(const RecArray& first, std::size_t firstWidth, const RecArray& second,
-                      std::size_t secondWidth, const KeyIndex& index, const uint32_t* keys,
-                      int32_t count) {
+void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidth,
+                   const KeyIndex& index, const uint32_t* keys, int32_t count) {
   // Each step over all keys before the next, so that the loads of one step do not wait for each
-  // other: first the index slots, then the rows' cache lines.
+  // other: first the index slots, then the side areas' cache lines.
   int32_t positions[kWarmedKeys];
   if (count > kWarmedKeys) count = kWarmedKeys;
   for (int32_t k = 0; k < count; ++k) positions[k] = PositionOf(index, keys[k]);
   uint32_t sum = 0;
-  auto touch = [&](const RecArray& rows, std::size_t width, int32_t position) {
-    if (position < 0 || position >= rows.Count) return;
-    const char* row = RowAt(rows, position, width);
-    for (std::size_t at = 0; at < width; at += 64) sum += static_cast<unsigned char>(row[at]);
-    sum += static_cast<unsigned char>(row[width - 1]);
-  };
   for (int32_t k = 0; k < count; ++k) {
-    touch(first, firstWidth, positions[k]);
-    touch(second, secondWidth, positions[k]);
+    if (positions[k] < 0 || positions[k] >= rows.Count) continue;
+    const char* side = SideAt(rows, positions[k], width, sideWidth);
+    for (std::size_t at = 0; at < sideWidth; at += 64) sum += static_cast<unsigned char>(side[at]);
+    sum += static_cast<unsigned char>(side[sideWidth - 1]);
   }
   // The sum is of no use: it only keeps the loads from being left out.
   __asm__ volatile("" : : "r"(sum));
@@ -173,8 +169,8 @@ void WarmDistinctRows(const RecArray& first, std::size_t firstWidth, const RecAr
 
 DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
-                             uint8_t& rowsDropped) {
-  DistinctRowPair pair{nullptr, nullptr, false, false};
+                             uint8_t& rowsDropped, std::size_t secondSideWidth) {
+  DistinctRowPair pair{nullptr, nullptr, nullptr, false, false};
   int32_t position = PositionOf(index, key);
   if (position < 0) {
     if (!MakeRoom(index)) {
@@ -183,14 +179,18 @@ DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& 
     }
     position = first.Count;
     pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
-    if (!pair.first) return DistinctRowPair{nullptr, nullptr, false, false};
+    if (!pair.first) return DistinctRowPair{nullptr, nullptr, nullptr, false, false};
     EnterKey(index, key, position);
   } else {
     pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
-    if (!pair.first) return DistinctRowPair{nullptr, nullptr, false, false};
+    if (!pair.first) return DistinctRowPair{nullptr, nullptr, nullptr, false, false};
   }
-  pair.second = RowAtPosition(second, secondWidth, position, &pair.secondAdded, rowsDropped);
-  if (!pair.second) pair.secondAdded = false;
+  pair.second = RowAtPosition(second, secondWidth, position, &pair.secondAdded, rowsDropped,
+                              secondSideWidth);
+  if (!pair.second)
+    pair.secondAdded = false;
+  else if (secondSideWidth != 0)
+    pair.secondSide = SideAt(second, position, secondWidth, secondSideWidth);
   return pair;
 }
 

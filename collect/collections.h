@@ -28,6 +28,14 @@ inline char* RowAt(const RecArray& rows, int32_t i, std::size_t width) {
   char* segment = static_cast<char* const*>(rows.Rows)[i / kRowsPerGrowth];
   return segment + std::size_t(i % kRowsPerGrowth) * width;
 }
+// A collection may keep a side area of sideWidth bytes per row for its builder's own use, in its
+// segments behind their rows (the rows keep their width and positions): the one of row i. The
+// sort moves rows, not side areas, so a side area means something only while the rows are being
+// collected. Every append to such a collection passes the same sideWidth.
+inline char* SideAt(const RecArray& rows, int32_t i, std::size_t width, std::size_t sideWidth) {
+  char* segment = static_cast<char* const*>(rows.Rows)[i / kRowsPerGrowth];
+  return segment + kRowsPerGrowth * width + std::size_t(i % kRowsPerGrowth) * sideWidth;
+}
 template <typename Row>
 Row& RowAt(const RecArray& rows, int32_t i) {
   return *reinterpret_cast<Row*>(RowAt(rows, i, sizeof(Row)));
@@ -46,10 +54,13 @@ void ReleaseKeyIndex(KeyIndex& index);
 // Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
 // when it is full; returns the row (not yet counted) or null when the host has no memory, which
 // sets rowsDropped: the run's export is then incomplete. The caller counts the row (++Count) once
-// it is filled.
-void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped);
+// it is filled. A collection with side areas passes their width (the new row's side area is not
+// cleared).
+void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
+                    std::size_t sideWidth = 0);
 // The same without clearing the row, for a builder that writes every byte of it.
-void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped);
+void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
+                std::size_t sideWidth = 0);
 
 // The row of a collection kept distinct by a key: the row already standing for the key,
 // cleared to zero, or else a new row appended as by AppendZeroRow (then *added is true and the
@@ -66,25 +77,26 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
 // or else a new row of zero bytes appended as by AppendZeroRow (then its added flag is true and
 // the caller counts it). The second collection's row is taken only once the first's is there:
 // a null first row (no memory for it or the index) comes with a null second row; a null second
-// row alone means the host had no memory for it. rowsDropped is set on every failure.
+// row alone means the host had no memory for it. rowsDropped is set on every failure. The second
+// collection may have side areas of secondSideWidth bytes per row.
 struct DistinctRowPair {
   void* first;
   void* second;
+  void* secondSide;  // the second row's side area, with the second row and a side width
   bool firstAdded;
   bool secondAdded;
 };
 DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
-                             uint8_t& rowsDropped);
+                             uint8_t& rowsDropped, std::size_t secondSideWidth = 0);
 
-// Reads the cache lines of the rows that stand for the given keys (at most kWarmedKeys of them) in
-// two collections that share an index, and changes nothing: a caller about to fill the rows of
-// several keys one after the other has their memory fetched together instead of waiting for each
-// row in turn.
+// Reads the index slots of the given keys (at most kWarmedKeys of them) and the cache lines of the
+// side areas of the rows that stand for them, and changes nothing: a caller about to look at the
+// side areas of several keys one after the other has their memory fetched together instead of
+// waiting for each in turn.
 constexpr int32_t kWarmedKeys = 8;
-void WarmDistinctRows(const RecArray& first, std::size_t firstWidth, const RecArray& second,
-                      std::size_t secondWidth, const KeyIndex& index, const uint32_t* keys,
-                      int32_t count);
+void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidth,
+                   const KeyIndex& index, const uint32_t* keys, int32_t count);
 
 // One run's collections as its steps see them: the five collections, the two key indexes and
 // the flag that says rows were dropped (host memory ran out while rows were collected: a row was

@@ -1,9 +1,13 @@
 // One stock row and one product row per product and warehouse, from the host's product record of
 // the line's product in the line's warehouse. Every line is looked up (the host may answer
 // differently each time); the rows of a product already collected are built again in place, so
-// that the last line's record stays, as the sort would keep it.
+// that the last line's record stays, as the sort would keep it. A row pair is built only from the
+// bytes of the record its builders read (and whether the host knew the product): each pair keeps
+// those bytes beside it, and an answer with the same bytes leaves the rows as they are, which is
+// what building them again would give.
 #include "collect/products.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "collect/rows.h"
@@ -26,6 +30,40 @@ uint32_t KeyOf(const InvoiceLineRow& line) {
          static_cast<uint16_t>(line.Warehouse);
 }
 
+// How many characters of each record field the rows take.
+constexpr int32_t kNameChars = 100;
+constexpr int32_t kEanChars = 14;
+constexpr int32_t kUnitChars = 50;
+// The record's bytes the rows are built from: from the name to the last the unit's copy can
+// read (the unit is read up to 50 characters, past its own field, until a zero byte).
+constexpr std::size_t kSourceBegin = offsetof(ProductRecord, Name);
+constexpr std::size_t kSourceEnd = offsetof(ProductRecord, Unit) + kUnitChars;
+static_assert(offsetof(ProductRecord, Name) + kNameChars <= kSourceEnd, "");
+static_assert(offsetof(ProductRecord, Ean) + kEanChars <= kSourceEnd, "");
+static_assert(offsetof(ProductRecord, Stock) + sizeof(int32_t) <= kSourceEnd, "");
+static_assert(kSourceEnd <= sizeof(ProductRecord), "");
+
+// What a product row's pair was last built from; kept in the product collection's side areas.
+struct BuiltFrom {
+  uint8_t Known;
+  char Record[kSourceEnd - kSourceBegin];
+};
+
+const char* SourceOf(const ProductRecord* record) {
+  return reinterpret_cast<const char*>(record) + kSourceBegin;
+}
+
+// Whether the host's answer is the one the pair was last built from.
+bool SameAnswer(const BuiltFrom& built, bool known, const ProductRecord* record) {
+  return built.Known == uint8_t(known) &&
+         (!known || std::memcmp(built.Record, SourceOf(record), sizeof built.Record) == 0);
+}
+
+void Remember(BuiltFrom& built, bool known, const ProductRecord* record) {
+  built.Known = uint8_t(known);
+  if (known) std::memcpy(built.Record, SourceOf(record), sizeof built.Record);
+}
+
 }  // namespace
 
 int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
@@ -40,8 +78,8 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
       int32_t n = 0;
       for (; n < kWarmedKeys && i + n < rows.InvoiceLines.Count; ++n)
         keys[n] = KeyOf(RowAt<InvoiceLineRow>(rows.InvoiceLines, i + n));
-      WarmDistinctRows(rows.Stock, sizeof(StockRow), rows.Products, sizeof(ProductRow),
-                       rows.ProductIndex, keys, n);
+      WarmSideAreas(rows.Products, sizeof(ProductRow), sizeof(BuiltFrom), rows.ProductIndex,
+                    keys, n);
     }
     const auto& line = RowAt<InvoiceLineRow>(rows.InvoiceLines, i);
     *HostProductKey() = line.Product;
@@ -50,8 +88,13 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
 
     const DistinctRowPair pair = DistinctRows(rows.Stock, sizeof(StockRow), rows.Products,
                                               sizeof(ProductRow), rows.ProductIndex, KeyOf(line),
-                                              rows.RowsDropped);
+                                              rows.RowsDropped, sizeof(BuiltFrom));
     if (!pair.first) return 1;
+    if (pair.second) {
+      auto& built = *static_cast<BuiltFrom*>(pair.secondSide);
+      if (!pair.firstAdded && !pair.secondAdded && SameAnswer(built, known, record)) continue;
+      Remember(built, known, record);
+    }
     // A row that stands for the key already has the key's identifier, numbers and empty
     // warehouse symbol; only the fields taken from the record are cleared and built again.
     auto* stock = static_cast<StockRow*>(pair.first);
@@ -65,7 +108,7 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
     }
     std::memcpy(stock->StockDate, stockDate, sizeof stockDate);
     if (known) {
-      CopyText(stock->Unit, record->Unit, 50);
+      CopyText(stock->Unit, record->Unit, kUnitChars);
       FormatThousandths(stock->Stock, record->Stock);
     } else {
       CopyText(stock->Unit, kUnknownProduct.c_str(), 50);
@@ -85,8 +128,9 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
       std::memset(product->Ean, 0, sizeof product->Ean);
     }
     CopyQuoted(product->Name, sizeof product->Name, known ? record->Name : kUnknownProduct.c_str(),
-               100);
-    CopyQuoted(product->Ean, sizeof product->Ean, known ? record->Ean : kUnknownProduct.c_str(), 14);
+               kNameChars);
+    CopyQuoted(product->Ean, sizeof product->Ean, known ? record->Ean : kUnknownProduct.c_str(),
+               kEanChars);
     if (pair.secondAdded) ++rows.Products.Count;
   }
   return 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,53 @@ TEST_F(ProductsTest, TheLastLookupOfAProductGivesItsRowsWholeWhateverEarlierOnes
     product.Product = 7;
     product.Warehouse = 1;
     EXPECT_EQ(std::memcmp(&p, &product, sizeof product), 0) << p.Name << " " << p.Ean;
+  }
+}
+
+// A product looked up again with an answer of the same bytes keeps its rows as they are; an answer
+// that differs in any byte the rows take (the last character of a full name or EAN, the unit, the
+// stock, whether the host knows the product) builds them again. After each line, the rows are
+// those that the line's answer alone gives.
+TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
+  const std::string name = std::string(99, 'n') + "a";
+  const std::string lastCharacter = std::string(99, 'n') + "b";
+  const ChangingProduct answers[] = {
+      {name.c_str(), "59000000000017", "szt.", 1},
+      {name.c_str(), "59000000000017", "szt.", 1},
+      {lastCharacter.c_str(), "59000000000017", "szt.", 1},
+      {lastCharacter.c_str(), "59000000000018", "szt.", 1},
+      {lastCharacter.c_str(), "59000000000018", "szt", 1},
+      {lastCharacter.c_str(), "59000000000018", "szt", 2},
+      {nullptr, "", "", 0},
+      {nullptr, "", "", 0},
+      // Known again; the record buffer still holds the answer before the unknown ones.
+      {lastCharacter.c_str(), "59000000000018", "szt", 2},
+      {lastCharacter.c_str(), "59000000000018", "szt", 2},
+  };
+  const int count = static_cast<int>(std::size(answers));
+  auto collect = [&](const ChangingProduct* first, int lines, StockRow& stock,
+                     ProductRow& product) {
+    StartWithData("{}");
+    g_answers = first;
+    g_answer = 0;
+    g_productRecord = exporter->Tables.ProductsRecord;
+    testing::SlotOverride read(kSlot_HostReadProduct, reinterpret_cast<void*>(&ChangingReadProduct));
+    for (int i = 0; i < lines; ++i) AddLine(7, 1);
+    ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+    ASSERT_EQ(exporter->Stock.Count, 1);
+    ASSERT_EQ(exporter->Products.Count, 1);
+    stock = RowAt<StockRow>(exporter->Stock, 0);
+    product = RowAt<ProductRow>(exporter->Products, 0);
+  };
+  for (int lines = 1; lines <= count; ++lines) {
+    SCOPED_TRACE(lines);
+    StockRow stock, alone;
+    ProductRow product, productAlone;
+    collect(answers, lines, stock, product);
+    collect(answers + lines - 1, 1, alone, productAlone);
+    EXPECT_EQ(std::memcmp(&stock, &alone, sizeof stock), 0) << stock.Stock << " " << stock.Unit;
+    EXPECT_EQ(std::memcmp(&product, &productAlone, sizeof product), 0)
+        << product.Name << " " << product.Ean;
   }
 }
 
