@@ -172,19 +172,17 @@ DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& 
                              uint8_t& rowsDropped, std::size_t secondSideWidth) {
   DistinctRowPair pair{nullptr, nullptr, nullptr, false, false};
   int32_t position = PositionOf(index, key);
-  if (position < 0) {
+  const bool newKey = position < 0;
+  if (newKey) {
     if (!MakeRoom(index)) {
       rowsDropped = 1;
       return pair;
     }
     position = first.Count;
-    pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
-    if (!pair.first) return DistinctRowPair{nullptr, nullptr, nullptr, false, false};
-    EnterKey(index, key, position);
-  } else {
-    pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
-    if (!pair.first) return DistinctRowPair{nullptr, nullptr, nullptr, false, false};
   }
+  pair.first = RowAtPosition(first, firstWidth, position, &pair.firstAdded, rowsDropped);
+  if (!pair.first) return DistinctRowPair{nullptr, nullptr, nullptr, false, false};
+  if (newKey) EnterKey(index, key, position);
   pair.second = RowAtPosition(second, secondWidth, position, &pair.secondAdded, rowsDropped,
                               secondSideWidth);
   if (!pair.second)

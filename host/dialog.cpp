@@ -28,6 +28,7 @@
 #include "host/dialog_interactive.h"
 #include "host/dialog_screen.h"
 #include "host/dialog_template_reader.h"
+#include "host/guarded_tail.h"
 #include "host/services.h"
 #include "host/state.h"
 #include "host/terminal.h"
@@ -200,24 +201,17 @@ constexpr int32_t kContextValueBase = 0x43540000;
 
 constexpr unsigned char kContextTailByte = 0x5A;
 
-// The context fills the whole storage the contract reserves, its tail with a pattern that must
-// still stand when it is destroyed: storage smaller than the contract says is overrun at once
-// (and found by the sanitizers), a stray write into the tail is found on destruction.
+// The context fills the whole storage the contract reserves; its guarded tail is checked when it
+// is destroyed.
 struct ContextObject {
   const void* const* vtable;
   void* owner;
   int32_t value;
   uint32_t magic;
-  unsigned char tail[kDialogContextSize - 16];
+  torvel::GuardedTail<kDialogContextSize - 16, kContextTailByte> tail;
   ContextObject(const void* const* t, void* o, int32_t v, uint32_t m)
-      : vtable(t), owner(o), value(v), magic(m) {
-    std::memset(tail, kContextTailByte, sizeof tail);
-  }
-  bool TailStands() const {
-    for (unsigned char b : tail)
-      if (b != kContextTailByte) return false;
-    return true;
-  }
+      : vtable(t), owner(o), value(v), magic(m) {}
+  bool TailStands() const { return tail.Stands(); }
 };
 static_assert(sizeof(ContextObject) == kDialogContextSize, "the context uses all of its storage");
 

@@ -26,6 +26,7 @@
 
 #include "contract/service_arguments.h"
 #include "host/codepage.h"
+#include "host/guarded_tail.h"
 #include "host/platform/host_os.h"
 #include "host/services.h"
 #include "host/state.h"
@@ -53,23 +54,15 @@ struct OpenStream {
 };
 
 // What the host keeps in the plug-in's file reference storage. It fills the whole size the
-// contract reserves, its tail with a pattern that must still stand when the reference is used
-// again: storage smaller than the contract says is overrun at once (and found by the sanitizers),
-// a stray write into the tail is found here.
+// contract reserves; its guarded tail is checked whenever the reference is used again.
 constexpr uint32_t kFileRefMagic = 0x46524546;  // "FERF"
 constexpr unsigned char kFileRefTailByte = 0xA5;
 struct FileRefObject {
   uint32_t magic;
   OpenStream* stream;  // null when the file was not opened or the stream was handed over
-  unsigned char tail[kFileRefSize - 8];
-  FileRefObject(uint32_t m, OpenStream* s) : magic(m), stream(s) {
-    std::memset(tail, kFileRefTailByte, sizeof tail);
-  }
-  bool TailStands() const {
-    for (unsigned char b : tail)
-      if (b != kFileRefTailByte) return false;
-    return true;
-  }
+  torvel::GuardedTail<kFileRefSize - 8, kFileRefTailByte> tail;
+  FileRefObject(uint32_t m, OpenStream* s) : magic(m), stream(s) {}
+  bool TailStands() const { return tail.Stands(); }
 };
 static_assert(sizeof(FileRefObject) == kFileRefSize, "a file reference uses all of its storage");
 
