@@ -1,5 +1,5 @@
 // Reading a data set file (see data_file.h).
-#include "host/data_file.h"
+#include "host/dataset/data_file.h"
 
 #include <filesystem>
 #include <system_error>

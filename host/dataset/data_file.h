@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/load_progress.h"
+#include "host/screen/load_progress.h"
 
 namespace torvel {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "contract/host_records.h"
-#include "host/flat_index.h"
-#include "host/state.h"
+#include "host/dataset/flat_index.h"
+#include "host/torvel/state.h"
 
 namespace torvel {
 

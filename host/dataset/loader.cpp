@@ -18,11 +18,11 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include "host/codepage.h"
-#include "host/data_file.h"
-#include "host/host_data.h"
-#include "host/load_progress.h"
-#include "host/shown_text.h"
+#include "host/screen/codepage.h"
+#include "host/dataset/data_file.h"
+#include "host/dataset/host_data.h"
+#include "host/screen/load_progress.h"
+#include "host/dataset/shown_text.h"
 #include "contract/host_services.h"
 
 namespace torvel {

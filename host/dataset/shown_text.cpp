@@ -1,5 +1,5 @@
 // Escaping and cutting of quoted texts (see shown_text.h).
-#include "host/shown_text.h"
+#include "host/dataset/shown_text.h"
 
 #include <cstdio>
 

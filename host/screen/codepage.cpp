@@ -1,4 +1,5 @@
-#include "host/codepage.h"
+// Code page conversions of host texts: Mazovia, Windows-1250 and UTF-8 (see codepage.h).
+#include "host/screen/codepage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,9 @@
-#include "host/dialog_screen.h"
+// A dialog drawn from its template as a screen of character cells (see dialog_screen.h).
+#include "host/screen/dialog_screen.h"
 
 #include <algorithm>
 
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 
 namespace torvel {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog_template_reader.h"
-#include "host/screen_text.h"
+#include "host/screen/dialog_template_reader.h"
+#include "host/screen/screen_text.h"
 
 namespace torvel {
 

@@ -1,5 +1,5 @@
 // The dialog template as the host reads it; see dialog_template_reader.h.
-#include "host/dialog_template_reader.h"
+#include "host/screen/dialog_template_reader.h"
 
 #include <cstddef>
 

@@ -1,9 +1,9 @@
 // The progress line of a data set load (see load_progress.h).
-#include "host/load_progress.h"
+#include "host/screen/load_progress.h"
 
 #include <cstdio>
 
-#include "host/progress.h"
+#include "host/screen/progress.h"
 
 namespace torvel {
 namespace {

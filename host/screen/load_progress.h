@@ -1,6 +1,6 @@
 // The progress line of a data set load: bytes read of the file's size, redrawn in place on
 // standard error while the load runs and erased when it ends. Shown only where the run's
-// progress is (host/progress.h: standard error a terminal, not --quiet), so that logs and pipes
+// progress is (host/screen/progress.h: standard error a terminal, not --quiet), so that logs and pipes
 // never see it.
 #pragma once
 

@@ -1,4 +1,6 @@
-#include "host/progress.h"
+// Whether progress lines are shown, and the progress line of a scan of the host's tables (see
+// progress.h).
+#include "host/screen/progress.h"
 
 #include <chrono>
 #include <cstdint>

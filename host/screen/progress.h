@@ -3,13 +3,13 @@
 // standard error is a terminal and zolt-host is not --quiet.
 #pragma once
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 
 namespace torvel {
 
 void ConfigureProgress(const TorvelSetup& setup);
 // Whether progress lines are shown at all: standard error is a terminal and zolt-host is not
-// --quiet (also the data set load's, host/load_progress.h).
+// --quiet (also the data set load's, host/screen/load_progress.h).
 bool ProgressShown();
 // One record fetched through a scan (HostQueryNext).
 void CountFetchedRecord();

@@ -1,11 +1,12 @@
-#include "host/screen_text.h"
+// Host texts as character cells, with their markup read (see screen_text.h).
+#include "host/screen/screen_text.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 #include "contract/text_markup.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 
 namespace torvel::screen {
 namespace {

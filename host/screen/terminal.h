@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/screen_text.h"
-#include "host/state.h"
+#include "host/torvel/control.h"
+#include "host/screen/screen_text.h"
+#include "host/torvel/state.h"
 
 namespace torvel::terminal {
 

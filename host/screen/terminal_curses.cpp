@@ -1,4 +1,5 @@
-#include "host/terminal.h"
+// The terminal front end of the native build, on ncurses with wide characters (see terminal.h).
+#include "host/screen/terminal.h"
 
 #include <algorithm>
 #include <clocale>
@@ -10,7 +11,7 @@
 #include <curses.h>
 
 #include "contract/keys.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 
 namespace torvel::terminal {
 namespace {

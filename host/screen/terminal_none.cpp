@@ -1,5 +1,5 @@
 // The Windows build has no terminal front end: --interactive is refused, and nothing is shown.
-#include "host/terminal.h"
+#include "host/screen/terminal.h"
 
 namespace torvel::terminal {
 

@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "host/codepage.h"
-#include "host/exports.h"
-#include "host/progress.h"
-#include "host/services.h"
-#include "host/state.h"
+#include "host/screen/codepage.h"
+#include "host/torvel/export_directory.h"
+#include "host/screen/progress.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 
 using namespace zolt;
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "contract/code_pages.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 #include "host/platform/host_os.h"
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 
 using namespace zolt;
 

@@ -4,9 +4,9 @@
 // recognise a built dialog object.
 #include <cstring>
 
-#include "host/dialog_base.h"
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/dialog_base.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 
 using namespace zolt;
 

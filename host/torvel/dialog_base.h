@@ -15,7 +15,7 @@ struct DialogObjectHeader {
 constexpr uint32_t kDialogObjectMagic = 0x574C4447;  // "GDLW"
 
 // Calls the dialog object's event handler (virtual table entry 1), as the dialog service does
-// (host/dialog_probe.cpp: through the contract probe when one is set).
+// (host/torvel/dialog_probe.cpp: through the contract probe when one is set).
 int32_t CallDialogEvent(void* dialog, int16_t item, int16_t eventCode);
 
 // Which base method ran last (entry number) and how many ran: for tests of the virtual table.

@@ -1,11 +1,12 @@
-#include "host/dialog_interactive.h"
+// A dialog run with a person at the terminal (see dialog_interactive.h).
+#include "host/torvel/dialog_interactive.h"
 
 #include <cstring>
 #include <set>
 
 #include "contract/keys.h"
-#include "host/host_data.h"
-#include "host/terminal.h"
+#include "host/dataset/host_data.h"
+#include "host/screen/terminal.h"
 
 namespace torvel {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog_screen.h"
-#include "host/dialog_template_reader.h"
+#include "host/screen/dialog_screen.h"
+#include "host/screen/dialog_template_reader.h"
 
 namespace torvel {
 

@@ -2,9 +2,9 @@
 // object's virtual table, or, with a contract probe set (zolt-host --probe), through the probe,
 // which makes the call with its own declaration of the host's dialog class. The probe is handed
 // each dialog run's object once, before the run's first event.
-#include "host/control.h"
-#include "host/dialog_base.h"
-#include "host/state.h"
+#include "host/torvel/control.h"
+#include "host/torvel/dialog_base.h"
+#include "host/torvel/state.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The native export directory of the reference host: every service under its ordinal, the way
 // TORVEL.dll's export table (torvel.def) has them. Ordinals a data set marks missing are cleared
 // here before a plug-in is loaded (see MarkOrdinalMissing).
-#include "host/exports.h"
+#include "host/torvel/export_directory.h"
 
 #include "host/platform/host_os.h"
 #include "host/platform/visibility.h"
-#include "host/services.h"
+#include "host/torvel/services.h"
 #include "platform/platform.h"
 
 #define TORVEL_EXPORT_ENTRY(slot, ordinal, name, conv, result, params) \

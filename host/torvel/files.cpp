@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "contract/service_arguments.h"
-#include "host/codepage.h"
-#include "host/guarded_tail.h"
+#include "host/screen/codepage.h"
+#include "host/torvel/guarded_tail.h"
 #include "host/platform/host_os.h"
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 #include "platform/platform.h"
 
 using namespace zolt;

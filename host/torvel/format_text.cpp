@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/state.h"
+#include "host/torvel/state.h"
 
 namespace torvel {
 

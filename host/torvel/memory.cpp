@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 
 using namespace zolt;
 

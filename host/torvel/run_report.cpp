@@ -14,8 +14,8 @@
 #include <deque>
 #include <string>
 
-#include "host/codepage.h"
-#include "host/state.h"
+#include "host/screen/codepage.h"
+#include "host/torvel/state.h"
 
 namespace {
 

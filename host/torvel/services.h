@@ -1,6 +1,6 @@
 // The reference host's implementation of every service of the host contract. Each service Name
 // of contract/host_services.h is implemented by Torvel_Name with exactly the contract's signature; the
-// export directory (exports.cpp for the native build, torvel.def for Windows) publishes it under
+// export directory (export_directory.cpp for the native build, torvel.def for Windows) publishes it under
 // its ordinal.
 #pragma once
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "contract/settings_modes.h"
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 
 using namespace zolt;
 

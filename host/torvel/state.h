@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "contract/host_services.h"
-#include "host/control.h"
+#include "host/torvel/control.h"
 
 namespace torvel {
 
@@ -24,7 +24,7 @@ struct HostSection {
   uint32_t modeFlags = 0;
 };
 
-// ---- Data set and tables (dataset.cpp, tables.cpp) ------------------------------------------
+// ---- Data set and tables (host/dataset/loader.cpp, tables.cpp) ------------------------------
 // Loads the data set (or, with a null path, tables that exist but hold no records) into the
 // host's tables. On error returns false with "JSON path: what is wrong" in *error.
 bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
@@ -54,7 +54,7 @@ const std::string& HomeFolder();
 // path of this platform.
 std::string ResolveHostPath(const char* name);
 
-// ---- Clock and texts (clock_text.cpp) -------------------------------------------------------
+// ---- Clock, dates and texts (dates_and_texts.cpp) -------------------------------------------
 bool ConfigureClock(const TorvelSetup& setup, std::string* error);
 // "YYYY-MM-DD" -> host date "YYYYMMDD"; false when it is not a valid date.
 bool TypedDateToHostDate(const char* typed, std::string* hostDate);
@@ -67,7 +67,7 @@ int32_t DialogRunCount();
 int32_t DialogRefreshCount();
 int32_t LiveDialogContexts();
 
-// ---- What a user would see (user_io.cpp) ----------------------------------------------------
+// ---- What a user would see (user_output.cpp) ------------------------------------------------
 void ConfigureUserOutput(const TorvelSetup& setup);
 // One field of a recorded event. A text field holds Mazovia text and is shown in UTF-8.
 struct EventField {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "host/host_data.h"
-#include "host/progress.h"
-#include "host/services.h"
+#include "host/dataset/host_data.h"
+#include "host/screen/progress.h"
+#include "host/torvel/services.h"
 
 using namespace zolt;
 

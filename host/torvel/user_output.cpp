@@ -14,12 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/codepage.h"
-#include "host/progress.h"
-#include "host/services.h"
+#include "host/screen/codepage.h"
+#include "host/screen/progress.h"
+#include "host/torvel/services.h"
 #include "contract/text_markup.h"
-#include "host/state.h"
-#include "host/terminal.h"
+#include "host/torvel/state.h"
+#include "host/screen/terminal.h"
 
 using namespace zolt;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
