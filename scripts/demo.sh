@@ -22,10 +22,10 @@
 #
 # Every run starts from an empty host folder, so no file of an earlier run is shown as this one's:
 # the demo's folder is emptied first. A folder given with --home must be absent, empty, or one an
-# earlier demo made (it holds the demo's marker file); the demo removes nothing else, and refuses
-# a --home that is not a folder. The export folder shown is the one this run's summary names. The
-# golden files are compared only for the bundled sample with the demo's own answers; an export
-# without an invoice line says why.
+# earlier demo made (it holds the demo's marker file); nothing else is ever emptied or removed,
+# and a --home that is not a folder is refused. The export folder shown is the one this run's
+# summary names. The golden files are compared only for the bundled sample with the demo's own
+# answers; an export without an invoice line says why.
 # Exit code: zolt-host's when it is not 0 (see docs/reference-host.md); else 1 when this run left
 # no export, one that differs from the golden files or one zolt-check finds unsound; 2 for a bad
 # demo option; else 0.
