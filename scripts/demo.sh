@@ -11,7 +11,8 @@
 #   scripts/demo.sh --wine           ExportZOLT.dll and TORVEL.dll under wine (build/win)
 #   scripts/demo.sh --data FILE      a data set of your own (docs/data-set.md) instead of the sample,
 #                                    answered with every warehouse and group, no excluded category
-#                                    and a period from its first to its last document
+#                                    and a period from its first to its last document (the fixed
+#                                    clock's day moves to the last one's when that is later)
 #   scripts/demo.sh --symbol ABC     any other option goes to zolt-host (also after "--"); one the
 #                                    demo sets itself (--today, --now, --from, --to, --symbol,
 #                                    --path, --warehouses, --groups, --exclude-categories) is
@@ -32,7 +33,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-usage() { sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; }
 refuse() { echo "demo: $*" >&2; exit 2; }
 # A path of the caller's, made absolute before the demo changes into the source tree.
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
