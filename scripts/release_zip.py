@@ -29,6 +29,19 @@ def windows_text(text):
     return b"\xef\xbb\xbf" + "\r\n".join(lines).encode("utf-8")
 
 
+# Parts of the format reference that speak of what only the source tree holds (the checker, the
+# developers' documents) stand between these two lines; the zip's copy leaves them out.
+TREE_ONLY = re.compile(r"^<!-- tree only -->\n.*?^<!-- end tree only -->\n", re.S | re.M)
+LINK = re.compile(r"\[([^\]]+)\]\([^)]*\)")
+
+
+def producer_text(markdown):
+    """The format reference as the zip carries it: without the parts for the source tree, links
+    as their plain text (the documents they point at are not in the zip)."""
+    text = LINK.sub(r"\1", TREE_ONLY.sub("", markdown))
+    return re.sub(r"\n{3,}", "\n\n", text)
+
+
 def project_version(build_dir):
     try:
         with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
@@ -65,7 +78,7 @@ def main():
     with open(os.path.join(docs, "INSTALACJA.TXT"), encoding="utf-8") as f:
         guide = windows_text(f.read())
     with open(os.path.join(docs, reference), encoding="utf-8") as f:
-        reference_text = windows_text(f.read())
+        reference_text = windows_text(producer_text(f.read()))
     reference_name = os.path.splitext(reference)[0].upper().replace("-", "_") + ".TXT"
 
     members = [(DLL, read(dll)), (GUIDE, guide), (reference_name, reference_text)]

@@ -152,8 +152,10 @@ class ExampleLinesOfTheExportFormat(unittest.TestCase):
         golden = set()
         for name in WRITING_ORDER:
             golden.update(as_text(read(os.path.join(GOLDEN, name))).splitlines())
+        # The example lines stand in plain fenced blocks; the patterns, import options and
+        # recipes in blocks marked with their language.
         examples = [line for kind, body, _ in fenced_blocks(doc("export-format.md"))
-                    for line in body.splitlines()]
+                    if not kind for line in body.splitlines()]
         self.assertGreaterEqual(len(examples), 8)
         for line in examples:
             self.assertIn(line, golden)

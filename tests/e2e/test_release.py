@@ -164,6 +164,22 @@ class ReleaseZip(unittest.TestCase):
                        "Usunięcie wtyczki", self.names[2].split("_")[0]] + test_export.WRITING_ORDER:
             self.assertIn(needed, guide)
 
+    def test_the_format_reference_carries_the_reading_rules_and_points_at_nothing_missing(self):
+        reference = self.member("EXPORT_FORMAT.TXT")[3:].decode("utf-8")
+        source = open(os.path.join(zolt.SOURCE_DIR, "docs", "export-format.md"),
+                      encoding="utf-8").read()
+        # the patterns, the import options and the recipes, as the documentation has them
+        for heading in ("## Reading a line exactly", "### LibreOffice Calc", "### DuckDB",
+                        "### Python"):
+            start = source.index(heading)
+            end = source.find("\n## ", start + 1)
+            body = source[start:end].split("<!-- tree only -->")[0]
+            for line in filter(str.strip, body.splitlines()):
+                self.assertIn(line, reference.replace("\r\n", "\n"), heading)
+        # nothing the zip does not hold: the checker, the developers' documents
+        for absent in ("zolt-check", "checker/", "docs/", ".md", "tree only"):
+            self.assertNotIn(absent, reference)
+
     def test_unpacked_dll_exports_the_sample_under_wine(self):
         # The administrator's step: the DLL from the zip next to the host program and TORVEL.
         host_folder = zolt.temp_folder("zolt-host-folder-")
