@@ -14,9 +14,20 @@ namespace {
 
 // A control byte in a host text (a line feed in a document number, a tab in a unit or a product
 // name) would split a line or its columns for the producer: it is written as a blank, as the
-// customer row's texts already are. The rule is applied as the fields are copied into the line,
-// so the line needs no pass of its own.
-inline bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20; }
+// customer row's texts already are. DEL (0x7F) is a control byte as much as those below 0x20, so
+// that no file holds one. The rule is applied as the fields are copied into the line, so the line
+// needs no pass of its own.
+inline bool IsControlByte(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+}
+
+// Whether any of the four bytes of word is below 0x20 (the terminator among them) or DEL:
+// subtracting 0x20 from each byte sets a high bit that was clear exactly when one is below 0x20,
+// and a byte of word ^ 0x7F7F7F7F is zero exactly where word has DEL.
+inline bool MayEndOrHoldControl(uint32_t word) {
+  const uint32_t del = word ^ 0x7F7F7F7Fu;
+  return (((word - 0x20202020u) & ~word) | ((del - 0x01010101u) & ~del)) & 0x80808080u;
+}
 
 // Forms one line of an export file: the row's field texts between separators, quoted or not,
 // exactly as the file's row format places them ("\"%s\";\"%s\";%s\n" and so on), without a
@@ -50,13 +61,12 @@ class LineBuilder {
     if (width > room) width = room;
     char* out = line_ + at_;
     std::size_t n = 0;
-    // Four bytes at a time while none of them is below 0x20 (which takes in the terminator; the
-    // field is read only within its width): subtracting 0x20 from each byte sets a high bit that
-    // was clear exactly when one is. Then byte by byte.
+    // Four bytes at a time while none of them ends the text or is a control byte (the field is
+    // read only within its width), then byte by byte.
     for (; n + 4 <= width; n += 4) {
       uint32_t word;
       std::memcpy(&word, field + n, 4);
-      if ((word - 0x20202020u) & ~word & 0x80808080u) break;
+      if (MayEndOrHoldControl(word)) break;
       std::memcpy(out + n, &word, 4);
     }
     for (; n < width && field[n] != 0; ++n) out[n] = IsControlByte(field[n]) ? ' ' : field[n];

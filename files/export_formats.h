@@ -54,7 +54,8 @@ void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNip
 // Converts line in place from the host's code 1 to its code 3 and prints it to the stream with
 // the fixed format "%s", so that a "%" in the data is never read as a directive. False when the
 // stream did not take the line (disk full, write error). The lines the formats above form have
-// their fields' control bytes as blanks already; a header line has none.
+// their fields' control bytes (those below 0x20, and DEL) as blanks already; a header line
+// has none.
 bool PrintExportLine(HostStream* stream, char* line);
 
 }  // namespace zolt
