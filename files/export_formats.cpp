@@ -46,10 +46,6 @@ class LineBuilder {
     return Field(field, N);
   }
   LineBuilder& Separator() { return Char(';'); }
-  LineBuilder& Text(const char* text) {
-    while (*text) Char(*text++);
-    return *this;
-  }
   LineBuilder& End() { return Char('\n'); }
 
  private:
@@ -145,12 +141,14 @@ const ExportFileFormat kStockFile = {"STANY.TXT", "Data;IdProduktu;Stan;Jednostk
                                      sizeof(StockRow), FormStockLine};
 
 void FormInfoLine(char* line, const InfoRecord& info) {
-  LineBuilder(line)
-      .Quoted(info.Symbol).Separator()
-      .Quoted(info.Nip).Separator()
-      .Quoted(info.DateFrom).Separator()
-      .Quoted(info.DateTo).Separator()
-      .Text("\"Borvik\"").End();
+  std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";\"%s\";\"%s\";\"Borvik\"\n", info.Symbol,
+                info.Nip, info.DateFrom, info.DateTo);
+  // The file's one data line takes the control-byte rule whole (its texts are the symbol and
+  // the company's tax number); its own line feed stays.
+  std::size_t end = std::strlen(line);
+  if (end > 0 && line[end - 1] == '\n') --end;
+  for (std::size_t i = 0; i < end; ++i)
+    if (IsControlByte(line[i])) line[i] = ' ';
 }
 
 void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNipWidth) {
