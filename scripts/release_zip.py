@@ -43,11 +43,14 @@ def producer_text(markdown):
 
 
 def project_version(build_dir):
-    with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
-        for line in f:
-            m = re.match(r"CMAKE_PROJECT_VERSION:\w+=(\S+)", line)
-            if m:
-                return m.group(1)
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"CMAKE_PROJECT_VERSION:\w+=(\S+)", line)
+                if m:
+                    return m.group(1)
+    except OSError:
+        sys.exit("release_zip: %s is not a build folder (no CMakeCache.txt)" % build_dir)
     sys.exit("release_zip: %s has no project version in CMakeCache.txt" % build_dir)
 
 
@@ -83,8 +86,23 @@ def main():
                    for name, data in members)
     members.append((SUMS, sums.encode("ascii")))
 
-    os.makedirs(args.out, exist_ok=True)
-    zip_path = os.path.join(args.out, "ExportZOLT-%s.zip" % version)
+    try:
+        zip_path, debug_copy = write_release(args.out, version, members, debug)
+    except OSError as e:
+        sys.exit("release_zip: cannot write %s: %s" % (e.filename or args.out, e.strerror or e))
+
+    print(zip_path)
+    for name, data in members:
+        print("  %-20s %8d bytes" % (name, len(data)))
+    print(debug_copy)
+
+
+def write_release(out, version, members, debug):
+    """The zip and the debug file's copy beside it, in the folder out; their paths."""
+    if os.path.exists(out) and not os.path.isdir(out):
+        raise NotADirectoryError(20, "not a folder", out)
+    os.makedirs(out, exist_ok=True)
+    zip_path = os.path.join(out, "ExportZOLT-%s.zip" % version)
     with zipfile.ZipFile(zip_path + ".new", "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in members:
             info = zipfile.ZipInfo(name, ZIP_TIME)
@@ -94,14 +112,11 @@ def main():
             z.writestr(info, data)
     os.replace(zip_path + ".new", zip_path)
 
-    debug_folder = os.path.join(args.out, "ExportZOLT-%s-debug" % version)
+    debug_folder = os.path.join(out, "ExportZOLT-%s-debug" % version)
     os.makedirs(debug_folder, exist_ok=True)
-    shutil.copyfile(debug, os.path.join(debug_folder, DLL + ".debug"))
-
-    print(zip_path)
-    for name, data in members:
-        print("  %-20s %8d bytes" % (name, len(data)))
-    print(os.path.join(debug_folder, DLL + ".debug"))
+    debug_copy = os.path.join(debug_folder, DLL + ".debug")
+    shutil.copyfile(debug, debug_copy)
+    return zip_path, debug_copy
 
 
 if __name__ == "__main__":
