@@ -88,7 +88,10 @@ class LibreOffice:
         command = ["soffice", "-env:UserInstallation=file://" + self.profile, "--headless",
                    "--infilter=Text - txt - csv (StarCalc):" + options, "--convert-to", "fods",
                    "--outdir", out, path]
-        done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+        # In the Polish locale of the sender's and many a producer's machines: the recipe's
+        # column types read "20.000" as twenty whatever the locale.
+        env = dict(os.environ, LANG=zolt.WINE_LOCALE, LC_ALL=zolt.WINE_LOCALE)
+        done = subprocess.run(command, capture_output=True, text=True, timeout=300, env=env)
         name = os.path.splitext(os.path.basename(path))[0] + ".fods"
         if not os.path.isfile(os.path.join(out, name)):
             raise AssertionError("soffice made no %s: %s%s" % (name, done.stdout, done.stderr))

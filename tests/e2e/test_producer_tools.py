@@ -96,7 +96,8 @@ class ToolsTestCase(unittest.TestCase):
         self.tricky, self.plain = Exports.get()
 
     def assert_all_right(self, what, results):
-        """results: (right, total, wrong, left out) per export; every cell read must be right."""
+        """results: (right, total, wrong, left out) per export; every cell read must be right.
+        The cells of the ambiguous lines are left out and counted."""
         right = sum(r[0] for r in results)
         total = sum(r[1] for r in results)
         wrong = [w for r in results for w in r[2]]
@@ -135,6 +136,13 @@ class PatternsAndPython(ToolsTestCase):
             skip = pd.ambiguous_lines(expected)
             results.append(pd.compare(expected, read, skip) + (ambiguous_cells(expected),))
         self.assertTrue(all(r[3] for r in results[:-1]), "each tricky export has the case")
+        # what the documentation promises stands in the exports read: negative identifiers,
+        # -0.00, leading zeros, Polish letters
+        cells = {c for _, expected in self.tricky for rows in expected.values() for row in rows
+                 for c in row}
+        self.assertTrue({"-00005", "001-00007", "-0.00"} <= cells)
+        self.assertTrue(any(c.startswith("0") and c.isdigit() and len(c) < 9 for c in cells))
+        self.assertTrue(any(set(c) & set("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ") for c in cells))
         self.assert_all_right("Python recipe (csv module and patterns)", results)
 
     def test_the_ambiguous_lines_are_read_as_documented_and_warned_of(self):
