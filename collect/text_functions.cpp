@@ -144,23 +144,6 @@ int DigitCount(uint32_t v) {
 // terminator); returns the number written. 32-bit arithmetic: a 64-bit division is a library call
 // on i686.
 std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
-  // A number that fits in the digits wanted (a line number in four, a customer number in six):
-  // exactly that many, two at a time from the end, the leading zeros among them, without
-  // counting its digits first.
-  static constexpr uint32_t kPowers[] = {1u,      10u,      100u,      1000u,      10000u,
-                                         100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
-  if (minDigits >= 1 && minDigits <= 9 && magnitude < kPowers[minDigits]) {
-    char* end = out + minDigits;
-    int left = minDigits;
-    for (; left >= 2; left -= 2) {
-      const uint32_t pair = magnitude % 100;
-      magnitude /= 100;
-      *--end = kPairs[2 * pair + 1];
-      *--end = kPairs[2 * pair];
-    }
-    if (left == 1) *--end = static_cast<char>('0' + magnitude);
-    return std::size_t(minDigits);
-  }
   const int digits = DigitCount(magnitude);
   const int wanted = minDigits < 24 ? minDigits : 24;
   const int n = digits > wanted ? digits : wanted;
