@@ -6,6 +6,7 @@ exports of random data sets, every cell compared with what the data set means.
 Each test prints what it measured (cells read right of cells in all) on standard error."""
 
 import csv
+import datetime
 import decimal
 import os
 import re
@@ -102,14 +103,21 @@ class ToolsTestCase(unittest.TestCase):
         total = sum(r[1] for r in results)
         wrong = [w for r in results for w in r[2]]
         left_out = sum(r[3] for r in results)
-        note(what, right, total, ", %d cells of the ambiguous lines left out" % left_out
-             if left_out else "")
+        left_right = sum(r[4] for r in results)
+        note(what, right, total, "; the ambiguous lines left out: %d cells, %d of them as the "
+             "data set has them" % (left_out, left_right) if left_out else "")
         self.assertEqual(wrong[:10], [])
         self.assertGreater(total, 3000)
 
 
-def ambiguous_cells(expected):
-    return len(pd.ambiguous_lines(expected)) * len(HEADERS["FAKT_NAG.TXT"])
+def counts(expected, read, guessed_types=False):
+    """(right, total, wrong) over the lines that can be read back, and (right, total) over the
+    ambiguous lines, which are left out of the first."""
+    ambiguous = pd.ambiguous_lines(expected)
+    others = {(name, i) for name, rows in expected.items() for i in range(len(rows))} - ambiguous
+    right, total, wrong = pd.compare(expected, read, ambiguous, guessed_types)
+    ambiguous_right, ambiguous_total, _ = pd.compare(expected, read, others, guessed_types)
+    return right, total, wrong, ambiguous_total, ambiguous_right
 
 
 class PatternsAndPython(ToolsTestCase):
@@ -134,7 +142,7 @@ class PatternsAndPython(ToolsTestCase):
                 self.assertEqual(header, HEADERS[name])
                 read[name] = rows
             skip = pd.ambiguous_lines(expected)
-            results.append(pd.compare(expected, read, skip) + (ambiguous_cells(expected),))
+            results.append(counts(expected, read))
         self.assertTrue(all(r[3] for r in results[:-1]), "each tricky export has the case")
         # what the documentation promises stands in the exports read: negative identifiers,
         # -0.00, leading zeros, Polish letters
@@ -220,7 +228,7 @@ class DuckDB(ToolsTestCase):
             read = {name: duckdb_rows(r) for name, r in zip(FILES, done["results"])}
             self.assertEqual(duckdb_rows(done["results"][-1]), read["FAKT_POZ.TXT"])
             skip = pd.ambiguous_lines(expected)
-            results.append(pd.compare(expected, read, skip) + (ambiguous_cells(expected),))
+            results.append(counts(expected, read))
         self.assert_all_right("DuckDB recipe (%s, regexp_extract)" % done["version"], results)
 
     def test_the_typed_csv_reader_reads_a_strict_export(self):
@@ -314,8 +322,7 @@ class LibreOfficeCalc(ToolsTestCase):
                                   capture_output=True, text=True, timeout=120)
             self.assertEqual(done.returncode, 0, done.stderr)
             read = self.read(out, options, ".csv")
-            results.append(pd.compare(expected, read, pd.ambiguous_lines(expected))
-                           + (ambiguous_cells(expected),))
+            results.append(counts(expected, read))
         self.assert_all_right("LibreOffice Calc, short options, zolt-check --csv", results)
 
 
@@ -341,8 +348,7 @@ class StandardCsv(ToolsTestCase):
                     rows = list(csv.reader(f))
                 self.assertEqual(rows[0], HEADERS[name])
                 read[name] = rows[1:]
-            results.append(pd.compare(expected, read, pd.ambiguous_lines(expected))
-                           + (ambiguous_cells(expected),))
+            results.append(counts(expected, read))
         self.assert_all_right("Python csv defaults, zolt-check --csv", results)
 
     def test_duckdb_with_its_defaults(self):
@@ -355,8 +361,7 @@ class StandardCsv(ToolsTestCase):
             for name, result in zip(FILES, done["results"]):
                 self.assertEqual(result["names"], HEADERS[name])
                 read[name] = duckdb_rows(result)
-            results.append(pd.compare(expected, read, pd.ambiguous_lines(expected),
-                                      guessed_types=True) + (ambiguous_cells(expected),))
+            results.append(counts(expected, read, guessed_types=True))
         self.assert_all_right("DuckDB defaults (types guessed), zolt-check --csv", results)
 
     def test_a_folder_with_faults_is_refused_unless_told(self):
@@ -384,6 +389,39 @@ class SqliteLoad(ToolsTestCase):
                                *extra], capture_output=True, text=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr)
         return done.stderr
+
+    def test_every_cell_of_the_tables_is_the_data_sets(self):
+        """Each table of a loaded folder, in rowid order, against the data set: texts as they
+        are, numbers as numbers, dates as ISO dates, NrPozycji as an integer."""
+        database = os.path.join(zolt.temp_folder(), "zolt.db")
+        results = []
+        for folder, expected in self.tricky:
+            self.load(database, folder)
+            db = sqlite3.connect(database)
+            export_id, = db.execute("SELECT max(export_id) FROM exports").fetchone()
+            read = {}
+            for table, name in zip(("produkty", "odbiorcy", "fakt_nag", "fakt_poz", "stany",
+                                    "info"), FILES):
+                columns = ", ".join(HEADERS[name])
+                rows = db.execute("SELECT %s FROM %s WHERE export_id = ? ORDER BY rowid"
+                                  % (columns, table), (export_id,)).fetchall()
+                read[name] = [[self.cell(name, j, v) for j, v in enumerate(row)]
+                              for row in rows]
+            db.close()
+            results.append(counts(expected, read))
+        self.assert_all_right("SQLite tables, zolt-check --sqlite", results)
+
+    @staticmethod
+    def cell(name, column, value):
+        if value is None:
+            return None
+        if column in pd.DATES.get(name, ()):
+            return datetime.date.fromisoformat(value)
+        if name == "FAKT_POZ.TXT" and column == 0:
+            return "%04d" % value
+        if isinstance(value, (int, float)):
+            return decimal.Decimal(value) if isinstance(value, int) else value
+        return value
 
     def test_two_senders_weeks_give_the_data_sets_totals_and_a_second_load_replaces(self):
         build = zolt.native_build()
