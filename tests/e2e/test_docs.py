@@ -136,9 +136,10 @@ class DocumentedExamples:
         forbidden = re.search(r"nie może zawierać znaków (.*?) ani", guide).group(1).split()
         self.assertEqual(forbidden, list('\\/:"*?<>|'))
         letters = re.search(r"Windows-1250 \(na przykład ([^)]*)\)", guide).group(1).split(", ")
-        self.assertIn("Ścieżka może zawierać \\ i :", guide)
+        self.assertIn("Ścieżka może zawierać \\ / i :", guide)
         cases = [("--symbol", "AB%sCD" % c) for c in forbidden + letters + ["\t"]]
-        cases += [("--path", "eksport%sX" % c) for c in forbidden if c not in "\\:"]
+        cases += [("--path", "eksport%sX" % c) for c in forbidden + letters + ["\t"]
+                  if c not in "\\/:"]
         for option, value in cases:
             with self.subTest(option=option, value=value):
                 home = zolt.temp_folder()
