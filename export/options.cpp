@@ -18,6 +18,11 @@ constexpr const char* kOptionsFileName = "ExportZOLT.dat";
 // process's own, so that two saves at once never write into one file, and in it a file of the
 // options file's own name, so that the host's fault settings by file name take the save as before.
 constexpr const char* kNewFolderFormat = "ExportZOLT.%lu.new";
+// Windows keeps a file that a save has just moved into place from other openers for a moment
+// (the mover's handle): a load that finds the file but cannot open it tries again, for up to
+// about half a second, rather than take the options as missing.
+constexpr int kLoadAttempts = 50;
+constexpr int kLoadPauseMs = 10;
 
 constexpr auto kReadNotice = mazovia::Encode(
     "Błąd podczas czytania opcji raportu!\n Niektóre opcje zostaną zresetowane!");
@@ -36,6 +41,11 @@ void TerminateWithinField(char (&field)[N]) {
 int32_t CExportZOLT::LoadOptions() {
   std::memset(&Options, 0, sizeof Options);
   HostStream* stream = OpenHostStream(kOptionsFileName, "rb");
+  for (int attempt = 1;
+       !stream && attempt < kLoadAttempts && platform::EntryExists(kOptionsFileName); ++attempt) {
+    platform::Pause(kLoadPauseMs);
+    stream = OpenHostStream(kOptionsFileName, "rb");
+  }
   if (!stream) return 1;  // no options yet: all zero, nothing to say
   if (HostFileRead(&Options, 1, sizeof Options, stream) != sizeof Options) {
     LogMessage(kReadNotice.c_str());

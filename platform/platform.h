@@ -79,6 +79,9 @@ int RemoveEmptyFolder(const char* path);
 // The number of the running process.
 unsigned long ProcessId();
 
+// Waits at least milliseconds.
+void Pause(int milliseconds);
+
 // Whether anything stands under the name: a file, a folder, a link (even one that points
 // nowhere).
 bool EntryExists(const char* path);

@@ -141,6 +141,8 @@ int RemoveEmptyFolder(const char* path) { return rmdir(NativePath(path).c_str())
 
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
+void Pause(int milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+
 bool EntryExists(const char* path) {
   struct stat entry {};
   return lstat(NativePath(path).c_str(), &entry) == 0;

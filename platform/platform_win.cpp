@@ -94,6 +94,8 @@ int RemoveEmptyFolder(const char* path) { return RemoveDirectoryA(path) ? 0 : -1
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }
 
+void Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 bool EntryExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 namespace {
