@@ -12,6 +12,7 @@
 #include "contract/service_arguments.h"
 #include "files/checked_format.h"
 #include "files/export_folder.h"
+#include "files/export_period.h"
 #include "files/export_formats.h"
 #include "platform/platform.h"
 
@@ -81,8 +82,12 @@ void FormInfoLineAsRow(char* line, const void* info) {
 
 int32_t WriteExportFiles(const ExportOptions& options, const HostTables& tables,
                          const RunRows& rows, const RunLog& log) {
-  // Options that name no usable export folder: no folder, no file, no summary, only why. Nothing
-  // was exported, so there is nothing to call incomplete either.
+  // A period that is not one, or options that name no usable export folder: no folder, no file,
+  // no summary, only why. Nothing was exported, so there is nothing to call incomplete either.
+  if (const char* refusal = PeriodRefusal(options)) {
+    log.Message(refusal);
+    return 1;
+  }
   if (const char* refusal = ExportFolderRefusal(options)) {
     log.Message(refusal);
     return 1;
@@ -164,6 +169,7 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
                                 paths[kInvoiceLines], rows.InvoiceLines.Count, paths[kProducts],
                                 rows.Products.Count, paths[kStock], rows.Stock.Count, paths[kInfo],
                                 1);
+  AppendBackwardsPeriodNote(line, kExportLineSize, options);
   log.RunEnd(line);
   return true;
 }
