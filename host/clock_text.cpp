@@ -56,6 +56,9 @@ bool ValidCivil(int y, int m, int d) {
   return d <= last;
 }
 
+// The plug-in's default period ends yesterday and starts this many days before today.
+constexpr int64_t kDefaultPeriodDays = 7;
+
 // Day number of a text that is not a valid host date: before every valid date.
 constexpr int64_t kInvalidDay = -1000000;
 
@@ -132,12 +135,47 @@ bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
   return true;
 }
 
+bool DateFieldCharacter(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why) {
+  const char* t = typed.c_str();
+  int y = 0, m = 0, d = 0;
+  if (typed.size() == 8 && DigitsAt(t, 8)) {
+    y = Number(t, 4), m = Number(t + 4, 2), d = Number(t + 6, 2);
+  } else if (typed.size() == 10 && DigitsAt(t, 2) && t[2] == '.' && DigitsAt(t + 3, 2) &&
+             t[5] == '.' && DigitsAt(t + 6, 4)) {
+    d = Number(t, 2), m = Number(t + 3, 2), y = Number(t + 6, 4);
+  } else {
+    *why = "'" + typed + "' is not a date: type it as YYYYMMDD or DD.MM.YYYY";
+    return false;
+  }
+  if (!ValidCivil(y, m, d)) {
+    *why = "'" + typed + "' is no day of the calendar from 01.01.0001 to 31.12.9999";
+    return false;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  *hostDate = buf;
+  return true;
+}
+
 bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
   g_clock = Clock{};
   if (setup.today) {
     std::string host;
     if (!TypedDateToHostDate(setup.today, &host)) {
-      *error = std::string("--today: '") + setup.today + "' is not a date YYYY-MM-DD";
+      *error = std::string("--today: '") + setup.today +
+               "' is not a date YYYY-MM-DD from 0001-01-01 to 9999-12-31";
+      return false;
+    }
+    // The plug-in's default period is the seven days before today: each of them must be a day
+    // the host can show, or the period's first day would be no date at all.
+    int64_t day = 0;
+    HostDateDays(host.c_str(), &day);
+    if (day - kDefaultPeriodDays < DaysFromCivil(1, 1, 1)) {
+      *error = std::string("--today: '") + setup.today + "' leaves no room for the " +
+               std::to_string(kDefaultPeriodDays) +
+               " days before it, which the host shows from 0001-01-01: give 0001-01-08 or later";
       return false;
     }
     g_clock.fixedToday = true;

@@ -58,6 +58,11 @@ std::string ResolveHostPath(const char* name);
 bool ConfigureClock(const TorvelSetup& setup, std::string* error);
 // "YYYY-MM-DD" -> host date "YYYYMMDD"; false when it is not a valid date.
 bool TypedDateToHostDate(const char* typed, std::string* hostDate);
+// What a person types into a host date field: the host date itself, "YYYYMMDD", or its display
+// form, "DD.MM.YYYY". The host date, or false with why (one line).
+bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why);
+// Whether a typed character can be part of a date field's text (a digit, or a display form's dot).
+bool DateFieldCharacter(char c);
 
 // ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error);

@@ -108,7 +108,7 @@ class ExitCodes:
         # the summary says it in words, after its six rows
         log = read(os.path.join(r.home, "ExportZOLT.log")).decode("cp1250")
         self.assertIn("pozycja\n\nOkres od 10.03.2024 do 04.03.2024 zaczyna się po swoim końcu:\n"
-                      "eksport nie zawiera żadnego dokumentu.\r\n", log)
+                      "eksport nie zawiera żadnego dokumentu. (z menu)\r\n", log)
         self.assertNotIn("warning", self.export().stderr)
 
     def test_a_merge_work_area_that_cannot_be_had_is_told_only_when_a_line_did_not_merge(self):

@@ -258,8 +258,18 @@ TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
   for (int i = 1; i <= 5002; ++i)
     lines += (i > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(i) +
              R"(, "quantity": 1000})";
-  // Allocations: the work area, the header row, the customer row, then the area's growth.
-  setup.failAllocAt = 4;
+  // The allocation call that grows the area to twice its 960000 bytes: the one whose failure
+  // asked for that much. Found by trying, so that the rows' and indexes' own blocks before it
+  // may change without the test missing its point.
+  int growth = 0;
+  for (int n = 1; n <= 50 && growth == 0; ++n) {
+    setup.failAllocAt = n;
+    StartWithData(DataSet(Document(103, "FV big", lines)));
+    exporter->ScanDocuments103();
+    if (Stats().smallestFailedAlloc == 2 * 960000u) growth = n;
+  }
+  ASSERT_NE(growth, 0);
+  setup.failAllocAt = growth;
   StartWithData(DataSet(Document(103, "FV big", lines)));
   exporter->ScanDocuments103();
   EXPECT_EQ(Stats().allocFailures, 1);
