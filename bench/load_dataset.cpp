@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_data.h"
+#include "host/dataset/host_data.h"
 #include "host/platform/process_memory.h"
-#include "host/state.h"
+#include "host/torvel/state.h"
 
 namespace {
 

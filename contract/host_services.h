@@ -3,7 +3,7 @@
 // Every host service the plug-in may reach is listed here once: its import slot, its ordinal in
 // TORVEL, its name, its calling convention and its signature. The plug-in binds the slots by
 // ordinal at load (binding.cpp) and calls services only through host_calls.h, which maps each
-// name to its slot. The reference host implements the same list (host/services.h), so a
+// name to its slot. The reference host implements the same list (host/torvel/services.h), so a
 // signature that differs between the two sides does not compile.
 //
 // Rules for this list:

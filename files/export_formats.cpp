@@ -107,6 +107,13 @@ void FormStockLine(char* line, const void* row) {
       .Quoted(r.WarehouseSymbol).End();
 }
 
+// DEL (0x7F) is a control byte as much as those below 0x20, but the host's text fix leaves it:
+// it becomes a blank like them, so that no file holds a control byte.
+void BlankDeleteBytes(char* text) {
+  for (; *text != 0; ++text)
+    if (*text == '\x7f') *text = ' ';
+}
+
 }  // namespace
 
 const ExportFileFormat kProductsFile = {
@@ -142,6 +149,7 @@ bool PrintExportLine(HostStream* stream, char* line) {
   const bool lineEnd = length > 0 && line[length - 1] == '\n';
   if (lineEnd) line[length - 1] = 0;
   HostTextFix(line);
+  BlankDeleteBytes(line);
   if (lineEnd) {
     length = std::strlen(line);
     line[length] = '\n';

@@ -11,6 +11,7 @@
 #include "contract/mazovia.h"
 #include "contract/service_arguments.h"
 #include "files/checked_format.h"
+#include "files/empty_value_notice.h"
 #include "files/export_folder.h"
 #include "files/export_period.h"
 #include "files/export_formats.h"
@@ -170,6 +171,7 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
                                 rows.Products.Count, paths[kStock], rows.Stock.Count, paths[kInfo],
                                 1);
   AppendBackwardsPeriodNote(line, kExportLineSize, options);
+  AppendEmptyValueNotice(line, kExportLineSize, rows.InvoiceLines);
   log.RunEnd(line);
   return true;
 }

@@ -3,30 +3,37 @@
 # the reference host, by default of the bundled sample data set (samples/wholesaler-week.json, a
 # small Polish wholesaler's week). The options dialog is answered on zolt-host's command line and
 # the clock is fixed, so every run of the sample writes the same six files, which are then
-# compared with the golden files. Prints where the six files are, the first lines of three of
-# them and the export summary, and checks the folder with checker/zolt-check against the summary.
+# compared with the golden files. Prints the dialog's answers, where the six files are, the first
+# lines of three of them and the export summary, and checks the folder with checker/zolt-check
+# against the summary.
 #
 #   scripts/demo.sh                  native 32-bit Linux build (build/native)
 #   scripts/demo.sh --wine           ExportZOLT.dll and TORVEL.dll under wine (build/win)
-#   scripts/demo.sh --data FILE      a data set of your own (docs/data-set.md) instead of the sample
+#   scripts/demo.sh --data FILE      a data set of your own (docs/data-set.md) instead of the sample,
+#                                    answered with every warehouse and group, no excluded category
+#                                    and a period from its first to its last document (the fixed
+#                                    clock's day moves to the last one's when that is later)
 #   scripts/demo.sh --symbol ABC     any other option goes to zolt-host (also after "--"); one the
 #                                    demo sets itself (--today, --now, --from, --to, --symbol,
 #                                    --path, --warehouses, --groups, --exclude-categories) is
-#                                    replaced by yours
+#                                    replaced by yours. --auto and --interactive are refused: the
+#                                    demo answers the dialog itself; it says what to run instead
 #   scripts/demo.sh --home DIR       the host's folder instead of build/demo-home (build/demo-home-wine)
 #   scripts/demo.sh --build DIR      run the programs already built in DIR; build nothing
 #
 # Every run starts from an empty host folder, so no file of an earlier run is shown as this one's:
 # the demo's folder is emptied first. A folder given with --home must be absent, empty, or one an
-# earlier demo made. The export folder shown is the one this run's summary names. The golden
-# files are compared only for the bundled sample with the demo's own answers.
+# earlier demo made (it holds the demo's marker file); nothing else is ever emptied or removed,
+# and a --home that is not a folder is refused. The export folder shown is the one this run's
+# summary names. The golden files are compared only for the bundled sample with the demo's own
+# answers; an export without an invoice line says why.
 # Exit code: zolt-host's when it is not 0 (see docs/reference-host.md); else 1 when this run left
 # no export, one that differs from the golden files or one zolt-check finds unsound; 2 for a bad
 # demo option; else 0.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; }
 refuse() { echo "demo: $*" >&2; exit 2; }
 # A path of the caller's, made absolute before the demo changes into the source tree.
 absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
@@ -62,20 +69,31 @@ sample="$root/samples/wholesaler-week.json"
 [ -n "$data" ] || data="$sample"
 [ -f "$data" ] || refuse "--data: $data is not a file"
 
+# Whether you gave zolt-host option NAME yourself, and the value you gave it (the last one).
+given() {
+  local name="$1" word
+  for word in ${extra[@]+"${extra[@]}"}; do
+    case "$word" in "$name"|"$name"=*) return 0 ;; esac
+  done
+  return 1
+}
+given_value() {
+  local name="$1" value="" i
+  for ((i = 0; i < ${#extra[@]}; i++)); do
+    case "${extra[i]}" in
+      "$name") [ $((i + 1)) -lt ${#extra[@]} ] && value="${extra[i + 1]}" ;;
+      "$name"=*) value="${extra[i]#"$name"=}" ;;
+    esac
+  done
+  echo "$value"
+}
+
+# Without --build the demo builds the programs first (below), once its options are known to be good.
+prebuilt=0
+[ -z "$build" ] || prebuilt=1
 if [ "$wine" = 1 ]; then
-  if [ -z "$build" ]; then
-    bash scripts/install-deps.sh
-    cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-    ninja -C build/win
-    build="$root/build/win"
-  fi
   [ -n "$home" ] || home="$root/build/demo-home-wine"
-  export WINEDEBUG=-all
-  # As on the host's own machines: a Polish locale gives wine the ANSI code page 1250.
-  if locale -a 2>/dev/null | grep -qix 'pl_PL.utf-\{0,1\}8'; then
-    export LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8
-  fi
-  host=(wine "$build/zolt-host.exe")
+  [ -n "$build" ] || build="$root/build/win"
   # Under wine drive Z: is the Linux root.
   as_host_path() { local p="Z:$1"; echo "${p//\//\\}"; }
   as_linux_path() {
@@ -84,49 +102,110 @@ if [ "$wine" = 1 ]; then
       *) local p="${1//\\//}"; echo "$home/$p" ;;
     esac
   }
-else
-  if [ -z "$build" ]; then
-    bash scripts/install-deps.sh
-    cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
-    ninja -C build/native
-    build="$root/build/native"
+  program=(wine "$build/zolt-host.exe")
+  # As on the host's own machines: a Polish locale gives wine the ANSI code page 1250.
+  wine_environment="WINEDEBUG=-all"
+  if locale -a 2>/dev/null | grep -qix 'pl_PL.utf-\{0,1\}8'; then
+    wine_environment="LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8 $wine_environment"
   fi
+else
   [ -n "$home" ] || home="$root/build/demo-home"
-  host=("$build/zolt-host")
+  [ -n "$build" ] || build="$root/build/native"
   as_host_path() { echo "$1"; }
   as_linux_path() { local p="${1//\\//}"; case "$p" in /*) echo "$p" ;; *) echo "$home/$p" ;; esac; }
+  program=("$build/zolt-host")
+  wine_environment=""
 fi
-[ -x "${host[-1]}" ] || refuse "no zolt-host in $build"
 
-# A fresh host folder for every run. Only a folder the demo made itself is emptied.
+# The demo answers the dialog on zolt-host's command line, which neither automatic mode (no
+# dialog) nor a person at the terminal can share: say what runs those instead.
+if given --auto; then
+  refuse "--auto: automatic mode has no dialog to answer; run the demo without --auto first," \
+    "then: ${wine_environment:+$wine_environment }${program[*]} --home '$(as_host_path "$home")'" \
+    "--data '$(as_host_path "$data")' --today 2024-03-11 --auto (it exports the seven days" \
+    "before --today with the warehouses, groups, symbol and folder the demo's run stored)"
+fi
+if given --interactive; then
+  native_program="$root/build/native/zolt-host"
+  [ "$wine" = 0 ] && native_program="${program[0]}"
+  refuse "--interactive: the demo answers the dialog itself; to answer it at the terminal" \
+    "(native build), run: mkdir -p '$home' && $native_program --interactive --home '$home'" \
+    "--data '$data'"
+fi
+
+# A fresh host folder for every run. Only a folder the demo made itself is emptied, and only of
+# what stands in it; a home that is not a folder (or is a link) is never touched.
 marker=".zolt-demo-home"
-if [ -d "$home" ] && [ -n "$(ls -A "$home")" ] && [ ! -e "$home/$marker" ]; then
+if [ -L "$home" ] || { [ -e "$home" ] && [ ! -d "$home" ]; }; then
+  refuse "--home: $home is not a folder; give an empty or new folder"
+fi
+if [ -d "$home" ] && [ -n "$(ls -A "$home")" ] && [ ! -f "$home/$marker" ]; then
   refuse "--home: $home holds files the demo did not make; give an empty or new folder"
 fi
-rm -rf "$home"
-mkdir -p "$home"
+
+if [ "$prebuilt" = 0 ]; then
+  bash scripts/install-deps.sh
+  if [ "$wine" = 1 ]; then
+    cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+    ninja -C build/win
+  else
+    cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake >/dev/null
+    ninja -C build/native
+  fi
+fi
+[ -x "${program[-1]}" ] || refuse "no zolt-host in $build"
+if [ "$wine" = 1 ]; then
+  export WINEDEBUG=-all
+  if locale -a 2>/dev/null | grep -qix 'pl_PL.utf-\{0,1\}8'; then
+    export LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8
+  fi
+fi
+
+if [ -d "$home" ]; then
+  find "$home" -mindepth 1 -maxdepth 1 -exec rm -rf -- {} +
+else
+  mkdir -p -- "$home" 2>/dev/null || refuse "--home: $home cannot be made"
+fi
 touch "$home/$marker"
 
-# The demo's own answers and clock, each left out when you give that option yourself.
-given() {
-  local name="$1" word
-  for word in ${extra[@]+"${extra[@]}"}; do
-    case "$word" in "$name"|"$name"=*) return 0 ;; esac
-  done
-  return 1
-}
-defaults=(--today 2024-03-11 --now 08:30:00 --from 2024-03-04 --to 2024-03-10 --symbol HURTEX
-          --path "$(as_host_path "$home/eksport")" --warehouses 1-3,10 --groups 10,20,30,40
-          --exclude-categories 9)
+# The demo's own answers and clock, each left out when you give that option yourself. The
+# sample's answers select its own warehouses and groups; a data set of your own is answered so
+# that every line of its documents can take part.
+today=2024-03-11
+answers=(--from 2024-03-04 --to 2024-03-10 --warehouses 1-3,10 --groups 10,20,30,40
+         --exclude-categories 9)
+if [ "$data" != "$sample" ] && dates="$(python3 scripts/dataset_dates.py "$data")"; then
+  read -r count first last <<<"$dates"
+  answers=(--from 2024-03-04 --to 2024-03-10 --warehouses all --groups all
+           --exclude-categories none)
+  if [ "$count" -gt 0 ]; then
+    answers[1]="$first"
+    answers[3]="$last"
+    # The fixed clock's day, unless the documents run past it: the period then ends today.
+    [[ "$last" > "$today" ]] && today="$last"
+  fi
+fi
+defaults=(--today "$today" --now 08:30:00 "${answers[@]}" --symbol HURTEX
+          --path "$(as_host_path "$home/eksport")")
 args=()
+used=()
 overridden=0
 for ((i = 0; i < ${#defaults[@]}; i += 2)); do
   if given "${defaults[i]}"; then
     overridden=1
+    used+=("${defaults[i]}" "$(given_value "${defaults[i]}")")
   else
     args+=("${defaults[i]}" "${defaults[i + 1]}")
+    used+=("${defaults[i]}" "${defaults[i + 1]}")
   fi
 done
+# The answer this run gives to option NAME, the demo's or yours.
+used_answer() {
+  local i
+  for ((i = 0; i < ${#used[@]}; i += 2)); do
+    [ "${used[i]}" = "$1" ] && { echo "${used[i + 1]}"; return; }
+  done
+}
 # An absolute Linux path of yours for --path is one wine can use too.
 for ((i = 0; i < ${#extra[@]}; i++)); do
   if [ "${extra[i]}" = --path ] && [ $((i + 1)) -lt ${#extra[@]} ] && [ "$wine" = 1 ]; then
@@ -135,13 +214,18 @@ for ((i = 0; i < ${#extra[@]}; i++)); do
 done
 
 echo
-echo "== ${host[*]}: export of ${data#"$root/"}"
+echo "== ${program[*]}: export of ${data#"$root/"}"
+echo "== The dialog's answers: period $(used_answer --from) to $(used_answer --to)," \
+  "warehouses $(used_answer --warehouses), groups $(used_answer --groups), excluded categories" \
+  "$(used_answer --exclude-categories), symbol $(used_answer --symbol), folder $(used_answer --path)"
 set +e
-"${host[@]}" --home "$(as_host_path "$home")" --data "$(as_host_path "$data")" \
+"${program[@]}" --home "$(as_host_path "$home")" --data "$(as_host_path "$data")" \
   "${args[@]}" ${extra[@]+"${extra[@]}"}
 code=$?
 set -e
 echo "== zolt-host exit code: $code"
+# Bad usage or a bad data set: zolt-host has said what is wrong, and no export was begun.
+[ "$code" = 2 ] && exit 2
 
 # This run's summary: the last entry of the export log (Windows-1250, CR LF after each entry,
 # line feeds inside it). Markup bytes (a layout directive between two bytes 1, emphasis opened by
@@ -180,6 +264,26 @@ done
 echo
 echo "== The export summary, as appended to $log:"
 printf '%s\n' "$summary"
+
+# An export without an invoice line: say which of the answers above left every line out.
+if [ "$(( $(tr -cd '\n' < "$folder/FAKT_POZ.TXT" | wc -c) - 1 ))" -le 0 ]; then
+  from="$(used_answer --from)"
+  to="$(used_answer --to)"
+  reason="no line of the data set's documents was chosen by these answers"
+  if dates="$(python3 scripts/dataset_dates.py "$data" "$from" "$to")"; then
+    read -r count first last within <<<"$dates"
+    if [ "$count" = 0 ]; then
+      reason="the data set holds no dated document"
+    elif [ "$within" = 0 ]; then
+      reason="none of its $count documents is dated within $from to $to (they are dated $first to $last)"
+    else
+      reason="$within of its $count documents are dated within $from to $to, but none of their"
+      reason+=" lines is of a chosen warehouse and group outside the excluded categories with a"
+      reason+=" product and a quantity (docs/data-set.md)"
+    fi
+  fi
+  echo "== The export holds no invoice line: $reason."
+fi
 
 if [ "$code" != 0 ]; then
   exit "$code"

@@ -17,9 +17,13 @@ fi
 for p in cmake ninja-build g++ g++-multilib g++-mingw-w64-i686 binutils-mingw-w64-i686 \
          googletest nlohmann-json3-dev libcli11-dev rapidjson-dev python3 sqlite3 wine wine32:i386 \
          libc6-dbg:i386 valgrind clang libclang-rt-14-dev lld \
-         libncurses-dev:i386 tmux locales; do
+         libncurses-dev:i386 tmux locales libreoffice-calc-nogui; do
   have "$p" || need+=("$p")
 done
+# node and npm run DuckDB's node API for the producer's import tests; a node from another
+# source (which brings its own npm) is as good as Debian's.
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "install-deps: installing ${need[*]}"

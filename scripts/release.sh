@@ -9,19 +9,34 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+refuse() { echo "release.sh: $*" >&2; exit 2; }
+# A folder of the caller's, made absolute before the script changes into the source tree.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
 build=""
 out="$root/dist"
 while [ $# -gt 0 ]; do
   case "$1" in
-    --build-dir) build="$2"; shift ;;
-    --out) out="$2"; shift ;;
+    --build-dir|--out)
+      [ $# -ge 2 ] && [ -n "$2" ] || refuse "$1 needs a folder"
+      case "$1" in
+        --build-dir) build="$(absolute "$2")" ;;
+        --out) out="$(absolute "$2")" ;;
+      esac
+      shift ;;
     -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "release.sh: unknown argument $1" >&2; exit 2 ;;
+    *) refuse "unknown argument $1" ;;
   esac
   shift
 done
+# Checked before anything is built: the zip and the debug folder go into --out.
+if [ -e "$out" ] && [ ! -d "$out" ]; then
+  refuse "--out: $out is not a folder"
+fi
+if [ -n "$build" ] && [ ! -f "$build/CMakeCache.txt" ]; then
+  refuse "--build-dir: $build is not a build folder (it holds no CMakeCache.txt)"
+fi
+cd "$root"
 
 if [ -z "$build" ]; then
   bash scripts/install-deps.sh

@@ -29,12 +29,28 @@ def windows_text(text):
     return b"\xef\xbb\xbf" + "\r\n".join(lines).encode("utf-8")
 
 
+# Parts of the format reference that speak of what only the source tree holds (the checker, the
+# developers' documents) stand between these two lines; the zip's copy leaves them out.
+TREE_ONLY = re.compile(r"^<!-- tree only -->\n.*?^<!-- end tree only -->\n", re.S | re.M)
+LINK = re.compile(r"\[([^\]]+)\]\([^)]*\)")
+
+
+def producer_text(markdown):
+    """The format reference as the zip carries it: without the parts for the source tree, links
+    as their plain text (the documents they point at are not in the zip)."""
+    text = LINK.sub(r"\1", TREE_ONLY.sub("", markdown))
+    return re.sub(r"\n{3,}", "\n\n", text)
+
+
 def project_version(build_dir):
-    with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
-        for line in f:
-            m = re.match(r"CMAKE_PROJECT_VERSION:\w+=(\S+)", line)
-            if m:
-                return m.group(1)
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"CMAKE_PROJECT_VERSION:\w+=(\S+)", line)
+                if m:
+                    return m.group(1)
+    except OSError:
+        sys.exit("release_zip: %s is not a build folder (no CMakeCache.txt)" % build_dir)
     sys.exit("release_zip: %s has no project version in CMakeCache.txt" % build_dir)
 
 
@@ -62,7 +78,7 @@ def main():
     with open(os.path.join(docs, "INSTALACJA.TXT"), encoding="utf-8") as f:
         guide = windows_text(f.read())
     with open(os.path.join(docs, reference), encoding="utf-8") as f:
-        reference_text = windows_text(f.read())
+        reference_text = windows_text(producer_text(f.read()))
     reference_name = os.path.splitext(reference)[0].upper().replace("-", "_") + ".TXT"
 
     members = [(DLL, read(dll)), (GUIDE, guide), (reference_name, reference_text)]
@@ -70,8 +86,23 @@ def main():
                    for name, data in members)
     members.append((SUMS, sums.encode("ascii")))
 
-    os.makedirs(args.out, exist_ok=True)
-    zip_path = os.path.join(args.out, "ExportZOLT-%s.zip" % version)
+    try:
+        zip_path, debug_copy = write_release(args.out, version, members, debug)
+    except OSError as e:
+        sys.exit("release_zip: cannot write %s: %s" % (e.filename or args.out, e.strerror or e))
+
+    print(zip_path)
+    for name, data in members:
+        print("  %-20s %8d bytes" % (name, len(data)))
+    print(debug_copy)
+
+
+def write_release(out, version, members, debug):
+    """The zip and the debug file's copy beside it, in the folder out; their paths."""
+    if os.path.exists(out) and not os.path.isdir(out):
+        raise NotADirectoryError(20, "not a folder", out)
+    os.makedirs(out, exist_ok=True)
+    zip_path = os.path.join(out, "ExportZOLT-%s.zip" % version)
     with zipfile.ZipFile(zip_path + ".new", "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in members:
             info = zipfile.ZipInfo(name, ZIP_TIME)
@@ -81,14 +112,11 @@ def main():
             z.writestr(info, data)
     os.replace(zip_path + ".new", zip_path)
 
-    debug_folder = os.path.join(args.out, "ExportZOLT-%s-debug" % version)
+    debug_folder = os.path.join(out, "ExportZOLT-%s-debug" % version)
     os.makedirs(debug_folder, exist_ok=True)
-    shutil.copyfile(debug, os.path.join(debug_folder, DLL + ".debug"))
-
-    print(zip_path)
-    for name, data in members:
-        print("  %-20s %8d bytes" % (name, len(data)))
-    print(os.path.join(debug_folder, DLL + ".debug"))
+    debug_copy = os.path.join(debug_folder, DLL + ".debug")
+    shutil.copyfile(debug, debug_copy)
+    return zip_path, debug_copy
 
 
 if __name__ == "__main__":

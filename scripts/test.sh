@@ -14,6 +14,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash scripts/install-deps.sh
+bash scripts/install-clients.sh
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 

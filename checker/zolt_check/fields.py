@@ -48,20 +48,26 @@ def parse_date(raw):
 
 
 def _reads_as_utf8_letters(raw):
-    """Whether the text is UTF-8 whose letters are Latin ones, as a Polish text written in UTF-8
-    is. A Windows-1250 text can hold a valid UTF-8 sequence by chance ("SPÓŁKA": Ó Ł reads as
-    one Cyrillic letter), but hardly one that reads as Latin letters."""
+    """Whether the text is UTF-8 of characters that Windows-1250 has, as a text that the
+    sender's system held and something wrote in UTF-8 is. A Windows-1250 text can hold a valid
+    UTF-8 sequence by chance ("SPÓŁKA": Ó Ł reads as a Cyrillic letter, "BÄŁ" as a Latvian
+    one), but hardly one that reads as characters Windows-1250 could have held."""
     if all(b < 0x80 for b in raw):
         return False
     try:
         text = raw.decode("utf-8")
     except UnicodeDecodeError:
         return False
-    return all(c < "\x80" or "\u00a0" <= c <= "\u017f" for c in text)
+    try:
+        text.encode("cp1250")
+    except UnicodeEncodeError:
+        return False
+    return True
 
 
-_ASCII_TEXT = re.compile(rb"[\x20-\x7f]*")
-_CONTROL = re.compile(rb"[\x00-\x0c\x0e-\x1f]")  # a carriage return is the whole line's fault
+_ASCII_TEXT = re.compile(rb"[\x20-\x7e]*")
+# DEL is a control byte too; a carriage return is the whole line's fault
+_CONTROL = re.compile(rb"[\x00-\x0c\x0e-\x1f\x7f]")
 
 
 def encoding_problem(raw):

@@ -7,6 +7,8 @@ import os
 from . import fields
 from . import formats as f
 from .lines import Fault, file_lines, split_columns, value
+from .misread import misreadings
+from .patterns import read_line
 from .log import check_log
 
 
@@ -35,8 +37,11 @@ class ReadFile:
         return len(self.values(name)) == self.data_lines
 
 
-def read_file(folder, file_format, faults):
-    """Reads one file and reports the faults of its lines; None when the file is missing."""
+def read_file(folder, file_format, faults, warnings=None):
+    """Reads one file and reports the faults of its lines, and to warnings the lines a standard
+    CSV reader misreads; None when the file is missing. A line is read by the file's exact
+    pattern; one that does not have the file's form is cut column by column, so that its fault
+    names the column where the form ends."""
     name = file_format.name
     path = os.path.join(folder, name)
     if not os.path.isfile(path):
@@ -57,11 +62,16 @@ def read_file(folder, file_format, faults):
     read.data_lines = len(data_lines)
     columns = file_format.columns
     for number, line in data_lines:
-        raw, problem = split_columns(line, columns)
-        if problem:
-            column, text = problem
-            name_of = columns[column - 1].name + ": " if column <= len(columns) else ""
-            faults.append(Fault(name, number, column, name_of + text))
+        raw = read_line(file_format, line)
+        if raw is None:
+            raw, problem = split_columns(line, columns)
+            if problem:
+                column, text = problem
+                name_of = columns[column - 1].name + ": " if column <= len(columns) else ""
+                faults.append(Fault(name, number, column, name_of + text))
+        elif warnings is not None:
+            for column, text in misreadings(file_format, raw):
+                warnings.append(Fault(name, number, column, text))
         values = []
         for index, (column, text) in enumerate(zip(columns, raw), 1):
             problems = fields.column_problems(column, text)
@@ -151,12 +161,13 @@ def _unknown_stock(stock, faults):
                                 % (values[u], f.UNKNOWN_PRODUCT)))
 
 
-def check_folder(folder, log=None):
-    """Every fault of the export folder (and of the last summary in log), in file order."""
+def check_folder(folder, log=None, warnings=None):
+    """Every fault of the export folder (and of the last summary in log), in file order; the
+    lines a standard CSV reader misreads go to warnings when it is a list."""
     faults = []
     read = {}
     for file_format in f.FILES:
-        read[file_format.name] = read_file(folder, file_format, faults)
+        read[file_format.name] = read_file(folder, file_format, faults, warnings)
     products, customers = read["PRODUKTY.TXT"], read["ODBIORCY.TXT"]
     headers, lines = read["FAKT_NAG.TXT"], read["FAKT_POZ.TXT"]
     stock, info = read["STANY.TXT"], read["INFO.TXT"]
@@ -166,6 +177,9 @@ def check_folder(folder, log=None):
             _unique_ascending(r, column, faults)
     joins = [
         (lines, "NumerFaktury", headers, "NumerFaktury", "has no line in"),
+        # A document none of whose lines is exported gives no FAKT_NAG.TXT line, so every
+        # document has a line of its own (by number: the two families may share one).
+        (headers, "NumerFaktury", lines, "NumerFaktury", "has no line in"),
         (lines, "IdProduktu", products, "IdProduktu", "is not listed in"),
         (lines, "IdProduktu", stock, "IdProduktu", "is not listed in"),
         (headers, "IdOdbiorcy", customers, "IdOdbiorcy", "is not listed in"),
@@ -186,4 +200,9 @@ def check_folder(folder, log=None):
         faults += check_log(folder, log, read)
 
     order = {file_format.name: i for i, file_format in enumerate(f.FILES)}
-    return sorted(faults, key=lambda x: (order.get(x.file, len(order)), x.line, x.column))
+
+    def in_file_order(found):
+        return sorted(found, key=lambda x: (order.get(x.file, len(order)), x.line, x.column))
+    if warnings is not None:
+        warnings[:] = in_file_order(warnings)
+    return in_file_order(faults)

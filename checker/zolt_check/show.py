@@ -3,22 +3,33 @@
 shown whole, as it stands."""
 
 import os
+import re
 
 from . import formats as f
 from .lines import file_lines, split_columns, value
+from .patterns import read_line
 
 _RIGHT = {f.QUANTITY, f.VALUE, f.STOCK}
+# Control characters (an escape byte among them) would act on the terminal: each is shown as
+# \xNN instead, and so is a byte that is no Windows-1250 character (U+FFFD after decoding).
+_INVISIBLE = re.compile("[\x00-\x1f\x7f-\x9f]")
+
+
+def visible(text):
+    return _INVISIBLE.sub(lambda m: "\\x%02x" % ord(m.group()), text)
 
 
 def _table(file_format, data):
     columns = file_format.columns
     rows, odd = [], []
     for number, line in file_lines(file_format.name, data, [])[1:]:
-        raw, problem = split_columns(line, columns)
-        if problem:
-            odd.append((number, line.decode("cp1250", "replace")))
-        else:
-            rows.append([value(c, t) for c, t in zip(columns, raw)])
+        raw = read_line(file_format, line)
+        if raw is None:
+            raw, problem = split_columns(line, columns)
+            if problem:
+                odd.append((number, visible(line.decode("cp1250", "replace"))))
+                continue
+        rows.append([visible(value(c, t)) for c, t in zip(columns, raw)])
     widths = [max([len(c.name)] + [len(r[i]) for r in rows]) for i, c in enumerate(columns)]
 
     def cells(texts):

@@ -64,7 +64,7 @@ std::string HostNameToPath(const char* hostName) {
   return std::string(native.data());
 }
 
-// The native build's ordinals are ZoltOrdinalExports alone, which exports.cpp rewrites itself.
+// The native build's ordinals are ZoltOrdinalExports alone, which host/torvel/export_directory.cpp rewrites itself.
 void RestoreExportTable() {}
 void RemoveExportedOrdinal(uint16_t) {}
 

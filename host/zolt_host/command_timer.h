@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 
 namespace zolt_host {
 

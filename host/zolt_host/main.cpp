@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 #include "host/zolt_host/command_timer.h"
 #include "host/zolt_host/options.h"
 #include "host/platform/program_os.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 
 namespace zolt_host {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 #include "platform/platform.h"
 
 namespace zolt_host {

@@ -105,8 +105,9 @@ BROKEN = [
      ("FAKT_POZ.TXT", 1, 0, "header line"), False),
     ("a column too few", replace("FAKT_POZ.TXT", b"20.000;70.00;szt.", b"20.000;70.00"),
      ("FAKT_POZ.TXT", 2, 6, "missing: the line has 5 columns, expected 6"), False),
-    ("a column too many", replace("FAKT_POZ.TXT", b"2.000;7.00;szt.", b"2.000;7.00;szt.;1"),
-     ("FAKT_POZ.TXT", 4, 7, "more than 6 columns"), False),
+    # (in FAKT_POZ.TXT a ';' more would be part of the unit, which the format does not escape)
+    ("a column too many", replace("STANY.TXT", b'"kg";""\r\n', b'"kg";"";"1"\r\n'),
+     ("STANY.TXT", 10, 6, "more than 5 columns"), False),
     ("quoted column without its quotes",
      replace("FAKT_POZ.TXT", b'"0004";"FV 101', b'0004;"FV 101'),
      ("FAKT_POZ.TXT", 4, 1, "does not begin with a quote"), False),
@@ -191,6 +192,26 @@ BROKEN = [
      in_log(lambda data: data.replace(b"HURTEX_11-03-2024\\ODBIORCY",
                                       b"HURTEX_10-03-2024\\ODBIORCY")),
      (LOG, None, 0, "not this folder"), True),
+    # the same folder name, in another output folder: the whole path counts
+    ("summary of a folder of the same name elsewhere",
+     in_log(lambda data: re.sub(rb"\x02[^\x01]*(\\HURTEX_11-03-2024\\ODBIORCY)",
+                                lambda m: b"\x02/elsewhere" + m.group(1), data)),
+     (LOG, None, 0, "not this folder"), True),
+    ("incomplete-export notice after the summary",
+     in_log(lambda data: data.replace(b"1 pozycja", b"1 pozycja\n\n" + cp(
+         "Zabrakło pamięci programu: eksport jest niekompletny!"))),
+     (LOG, None, 0, "incomplete-export notice"), True),
+    ("a file error after the summary",
+     in_log(lambda data: data + cp("20240311-09:00:00 Błąd utworzenia pliku w ścieżce. "
+                                   "(z menu)\r\n")),
+     (LOG, None, 0, "could not write its files"), True),
+    ("a document without lines", drop_line("FAKT_POZ.TXT", 18),
+     ("FAKT_NAG.TXT", 7, 1, "NumerFaktury FS 14/2024/HURT has no line in FAKT_POZ.TXT"), False),
+    ("a value too long for its column, written empty",
+     replace("FAKT_POZ.TXT", b";98.75;", b";;"),
+     ("FAKT_POZ.TXT", 15, 5, "'' is not a number with 2 decimals"), False),
+    ("DEL byte", replace("PRODUKTY.TXT", b"Kasza gryczana", b"Kasza\x7fgryczana"),
+     ("PRODUKTY.TXT", 4, 2, "control byte 0x7F"), False),
 ]
 
 
@@ -206,10 +227,14 @@ class CheckerOnExports(unittest.TestCase):
         cls.log = os.path.join(result.home, LOG)
 
     def copy_of_good(self):
+        """A copy of the good export and its log, whose summary names the copy (the checker
+        compares the summary's whole path with the folder)."""
         parent = zolt.temp_folder()
         folder = os.path.join(parent, FOLDER)
         shutil.copytree(self.good, folder)
         shutil.copy(self.log, os.path.join(parent, LOG))
+        rewrite(os.path.join(parent, LOG), lambda data: data.replace(
+            os.fsencode(os.path.dirname(self.good)), os.fsencode(parent)))
         return folder, os.path.join(parent, LOG)
 
     def test_the_good_export_passes(self):
@@ -242,6 +267,39 @@ class CheckerOnExports(unittest.TestCase):
         result, output = export(zolt.native_build(), data=data)
         self.assertEqual(result.code, 0, result)
         code, out, _ = run_checker(os.path.join(output, FOLDER))
+        self.assertEqual((code, out), (0, ""))
+
+    def test_lines_a_csv_reader_misreads_are_warnings_unless_strict(self):
+        folder, _ = self.copy_of_good()
+        replace("FAKT_POZ.TXT", b"2.000;7.00;szt.", b"2.000;7.00;szt.;1")(folder)
+        replace("FAKT_POZ.TXT", b"3.250;139.10;kg", b'3.250;139.10;"kg')(folder)
+        replace("FAKT_NAG.TXT", b'"Jan Kowalski"', b'"Jan "Kowal" Kowalski"')(folder)
+        replace("STANY.TXT", b'"kg";""', b'"k"g";""')(folder)
+        code, out, err = run_checker(folder)
+        self.assertEqual(code, 0, out + err)
+        self.assertEqual([f[:3] for f in faults_of(out)],
+                         [("FAKT_NAG.TXT", 3, 5), ("FAKT_POZ.TXT", 4, 6), ("FAKT_POZ.TXT", 7, 6),
+                          ("STANY.TXT", 10, 4)])
+        self.assertTrue(all(f[3].startswith("warning: ") for f in faults_of(out)), out)
+        self.assertIn("no faults, 4 warnings", err)
+        code, _, _ = run_checker(folder, "--strict")
+        self.assertEqual(code, 1)
+
+    def test_show_prints_control_bytes_visibly(self):
+        folder, _ = self.copy_of_good()
+        replace("PRODUKTY.TXT", b"Kasza gryczana", b"Kasza\x1b[2Jgryczana\x7f")(folder)
+        code, out, _ = run_checker("--show", folder)
+        self.assertEqual(code, 0)
+        self.assertIn("Kasza\\x1b[2Jgryczana\\x7f", out)
+        self.assertNotIn("\x1b", out)
+        self.assertNotIn("\x7f", out)
+
+    def test_no_utf8_alarm_on_windows_1250_text_that_reads_as_utf8(self):
+        folder, _ = self.copy_of_good()
+        # Ä Ł and Ä ° (C4 A3, C4 B0) are also UTF-8 for letters Windows-1250 does not have
+        replace("FAKT_NAG.TXT", cp("Jan Kowalski"), cp("Kawa BÄŁ"))(folder)
+        replace("FAKT_NAG.TXT", cp("Anna Nowak"), cp("Firma Ä° sp."))(folder)
+        code, out, _ = run_checker(folder)
         self.assertEqual((code, out), (0, ""))
 
     def test_a_missing_file(self):

@@ -1,7 +1,8 @@
 """What the documentation shows is what the export does: the working example of
 docs/data-set.md loads and exports as printed there, the address table of docs/export-format.md
-is what the export makes of each address, and the example lines of docs/export-format.md are
-lines of the sample's golden export."""
+is what the export makes of each address, the example lines of docs/export-format.md are
+lines of the sample's golden export, the first export INSTALACJA.TXT warns of is empty as it
+says, and README's heading counts the commands of its table."""
 
 import json
 import os
@@ -10,7 +11,7 @@ import shlex
 import unittest
 
 import zolt
-from test_export import GOLDEN, WRITING_ORDER, read
+from test_export import GOLDEN, HEADERS, SAMPLE, TODAY, WRITING_ORDER, read
 
 DOCS = os.path.join(zolt.SOURCE_DIR, "docs")
 
@@ -112,8 +113,38 @@ class DocumentedExamples:
                 self.assertEqual((fields[2], fields[3], fields[4]), (street, city, code))
         self.assertEqual(by_customer[880], unknown)
 
+    def test_the_first_export_of_the_guide_holds_headers_only(self):
+        guide = doc("INSTALACJA.TXT")
+        self.assertIn("nie jest wybrany żaden magazyn ani żadna\ngrupa towarowa", guide)
+        self.assertIn("tworzy pliki z samymi nagłówkami kolumn", guide)
+        # A first start: no options file; the user types a symbol and a path and accepts.
+        home = zolt.temp_folder()
+        output = os.path.join(home, "eksport")
+        result = self.build.run("--symbol", "PIERWSZY", "--path", self.build.path(output),
+                                "--from", "2024-03-04", "--to", "2024-03-10", home=home,
+                                data=SAMPLE, today=TODAY)
+        self.assertEqual(result.code, 0, result)
+        folder = os.path.join(output, "PIERWSZY_11-03-2024")
+        for name in WRITING_ORDER:
+            lines = as_text(read(os.path.join(folder, name))).splitlines()
+            expected = 2 if name == "INFO.TXT" else 1  # INFO.TXT: the sender's one line
+            self.assertEqual(len(lines), expected, (name, lines))
+            self.assertEqual(lines[0], HEADERS[name])
+
 
 zolt.for_each_build(DocumentedExamples, globals())
+
+
+class ReadmeCommands(unittest.TestCase):
+    def test_the_heading_counts_the_commands_of_its_table(self):
+        with open(os.path.join(zolt.SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        heading = re.search(r"^## The (\w+) commands$", readme, re.M)
+        self.assertIsNotNone(heading)
+        table = readme[heading.end():readme.index("\n## ", heading.end())]
+        rows = re.findall(r"^\| `scripts/[\w-]+\.sh` \|", table, re.M)
+        words = {2: "two", 3: "three", 4: "four", 5: "five"}
+        self.assertEqual(heading.group(1), words.get(len(rows)), rows)
 
 
 class ExampleLinesOfTheExportFormat(unittest.TestCase):
@@ -121,8 +152,10 @@ class ExampleLinesOfTheExportFormat(unittest.TestCase):
         golden = set()
         for name in WRITING_ORDER:
             golden.update(as_text(read(os.path.join(GOLDEN, name))).splitlines())
+        # The example lines stand in plain fenced blocks; the patterns, import options and
+        # recipes in blocks marked with their language.
         examples = [line for kind, body, _ in fenced_blocks(doc("export-format.md"))
-                    for line in body.splitlines()]
+                    if not kind for line in body.splitlines()]
         self.assertGreaterEqual(len(examples), 8)
         for line in examples:
             self.assertIn(line, golden)

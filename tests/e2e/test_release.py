@@ -4,7 +4,9 @@
 - it is stripped, below 250 KB, and names ExportZOLT.dll.debug with that file's CRC-32;
 - a second build of the same sources in other folders gives the same bytes;
 - scripts/release.sh packs a zip whose DLL, unpacked into a fresh host folder, exports the sample
-  data under wine equal to the golden files."""
+  data under wine equal to the golden files;
+- a --out or --build-dir that is missing or not a folder ends in one line that names it, and the
+  file given stays as it was."""
 
 import hashlib
 import os
@@ -21,6 +23,7 @@ import zolt
 
 WINE = zolt.wine_build()
 RELEASE_SIZE_LIMIT = 250 * 1024
+RELEASE = os.path.join(zolt.SOURCE_DIR, "scripts", "release.sh")
 
 
 def read(path):
@@ -121,8 +124,7 @@ class ReproducibleBuild(unittest.TestCase):
 class ReleaseZip(unittest.TestCase):
     def setUp(self):
         self.dist = zolt.temp_folder("zolt-dist-")
-        done = subprocess.run(["bash", os.path.join(zolt.SOURCE_DIR, "scripts", "release.sh"),
-                               "--build-dir", WINE.folder, "--out", self.dist],
+        done = subprocess.run(["bash", RELEASE, "--build-dir", WINE.folder, "--out", self.dist],
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.zip_path = os.path.join(self.dist, "ExportZOLT-%d.%d.%d.zip" % project_version())
@@ -140,7 +142,9 @@ class ReleaseZip(unittest.TestCase):
         self.assertEqual(len(self.names), 4)
         self.assertRegex(self.names[2], r"^EXPORT_FORMAT\.TXT$|^EXPORT_FILES\.TXT$")
         self.assertEqual(self.member("ExportZOLT.dll"), read(WINE.module))
-        sums = self.member("SHA256SUMS").decode("ascii").splitlines()
+        sums_bytes = self.member("SHA256SUMS")
+        self.assertNotIn(b"\r", sums_bytes)  # sha256sum's own form: ASCII, LF
+        sums = sums_bytes.decode("ascii").splitlines()
         self.assertEqual(sums, ["%s *%s" % (hashlib.sha256(self.member(n)).hexdigest(), n)
                                 for n in self.names[:-1]])
         debug = os.path.join(self.dist, "ExportZOLT-%d.%d.%d-debug" % project_version(),
@@ -160,6 +164,22 @@ class ReleaseZip(unittest.TestCase):
                        "Usunięcie wtyczki", self.names[2].split("_")[0]] + test_export.WRITING_ORDER:
             self.assertIn(needed, guide)
 
+    def test_the_format_reference_carries_the_reading_rules_and_points_at_nothing_missing(self):
+        reference = self.member("EXPORT_FORMAT.TXT")[3:].decode("utf-8")
+        source = open(os.path.join(zolt.SOURCE_DIR, "docs", "export-format.md"),
+                      encoding="utf-8").read()
+        # the patterns, the import options and the recipes, as the documentation has them
+        for heading in ("## Reading a line exactly", "### LibreOffice Calc", "### DuckDB",
+                        "### Python"):
+            start = source.index(heading)
+            end = source.find("\n## ", start + 1)
+            body = source[start:end].split("<!-- tree only -->")[0]
+            for line in filter(str.strip, body.splitlines()):
+                self.assertIn(line, reference.replace("\r\n", "\n"), heading)
+        # nothing the zip does not hold: the checker, the developers' documents
+        for absent in ("zolt-check", "checker/", "docs/", ".md", "tree only"):
+            self.assertNotIn(absent, reference)
+
     def test_unpacked_dll_exports_the_sample_under_wine(self):
         # The administrator's step: the DLL from the zip next to the host program and TORVEL.
         host_folder = zolt.temp_folder("zolt-host-folder-")
@@ -174,6 +194,48 @@ class ReleaseZip(unittest.TestCase):
         for name in os.listdir(test_export.GOLDEN):
             self.assertEqual(read(os.path.join(folder, name)),
                              read(os.path.join(test_export.GOLDEN, name)), name)
+
+
+class ReleaseOptions(unittest.TestCase):
+    """Refused before anything is built, so these need no Windows build."""
+
+    def test_a_missing_or_unusable_folder_is_one_line(self):
+        folder = zolt.temp_folder("zolt-release-args-")
+        a_file = os.path.join(folder, "plik")
+        with open(a_file, "w") as f:
+            f.write("keep me\n")
+        cases = [
+            (["--out"], "release.sh: --out needs a folder"),
+            (["--out", ""], "release.sh: --out needs a folder"),
+            (["--out", a_file], "release.sh: --out: %s is not a folder" % a_file),
+            (["--build-dir"], "release.sh: --build-dir needs a folder"),
+            (["--build-dir", folder, "--out", os.path.join(folder, "dist")],
+             "release.sh: --build-dir: %s is not a build folder" % folder),
+        ]
+        if WINE is not None:
+            # A folder below a file: only the writing finds that out.
+            cases.append((["--build-dir", WINE.folder, "--out", os.path.join(a_file, "dist")],
+                          "release_zip: cannot write %s" % os.path.join(a_file, "dist")))
+        for args, line in cases:
+            with self.subTest(args):
+                done = subprocess.run(["bash", RELEASE] + args, capture_output=True, text=True,
+                                      cwd=folder)
+                self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertTrue(done.stderr.startswith(line), done.stderr)
+                self.assertEqual(sorted(os.listdir(folder)), ["plik"])
+                self.assertEqual(read(a_file), b"keep me\n")
+
+    def test_a_relative_out_is_taken_from_the_callers_folder(self):
+        if WINE is None:
+            self.skipTest("ZOLT_WINE_BUILD not set")
+        folder = zolt.temp_folder("zolt-release-cwd-")
+        done = subprocess.run(["bash", RELEASE, "--build-dir", WINE.folder, "--out", "dist"],
+                              capture_output=True, text=True, cwd=folder)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(
+            folder, "dist", "ExportZOLT-%d.%d.%d.zip" % project_version())))
 
 
 if __name__ == "__main__":

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_data.h"
-#include "host/state.h"
+#include "host/dataset/host_data.h"
+#include "host/torvel/state.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace zolt::fuzz {

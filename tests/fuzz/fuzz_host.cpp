@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 #include "shell/module_state.h"
 
 namespace zolt::fuzz {

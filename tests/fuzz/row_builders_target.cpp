@@ -26,7 +26,7 @@
 #include "contract/host_records.h"
 #include "export/export_object.h"
 #include "files/export_formats.h"
-#include "host/control.h"
+#include "host/torvel/control.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/unit/slot_override.h"
 

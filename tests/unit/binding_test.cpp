@@ -20,8 +20,8 @@ TEST_F(BindingTest, CompleteHostBindsEverySlot) {
 }  // namespace
 }  // namespace zolt
 
-#include "host/dialog_base.h"
-#include "host/exports.h"
+#include "host/torvel/dialog_base.h"
+#include "host/torvel/export_directory.h"
 #include "shell/first_call_binders.h"
 
 namespace zolt {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "contract/mazovia.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 
 namespace torvel::codepage {
 namespace {

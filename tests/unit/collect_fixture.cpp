@@ -1,8 +1,8 @@
 #include "tests/unit/collect_fixture.h"
 
 #include "contract/host_calls.h"
-#include "host/codepage.h"
-#include "host/state.h"
+#include "host/screen/codepage.h"
+#include "host/torvel/state.h"
 
 namespace zolt::testing {
 

@@ -70,8 +70,8 @@ TEST(HostContract, ExportZoltDefExportsTheEntryPointsUnderTheirOrdinals) {
 }
 
 TEST(HostContract, TorvelDefExportsEveryServiceUnderItsOrdinal) {
-  std::ifstream def(testing::SourcePath("host/torvel.def"));
-  ASSERT_TRUE(def) << "host/torvel.def";
+  std::ifstream def(testing::SourcePath("host/torvel/torvel.def"));
+  ASSERT_TRUE(def) << "host/torvel/torvel.def";
   std::map<std::string, int> byName;
   std::regex row(R"(^\s+Torvel_(\w+) @(\d+) NONAME)");
   std::string line;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/host_data.h"
-#include "host/state.h"
+#include "host/dataset/host_data.h"
+#include "host/torvel/state.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "export/dialog_template.h"
-#include "host/dialog_screen.h"
-#include "host/dialog_template_reader.h"
-#include "host/screen_text.h"
+#include "host/screen/dialog_screen.h"
+#include "host/screen/dialog_template_reader.h"
+#include "host/screen/screen_text.h"
 
 namespace zolt {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/dialog_template.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 
 namespace zolt {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "export/dialog_template.h"
 #include "export/export_object.h"
-#include "host/dialog_base.h"
-#include "host/state.h"
+#include "host/torvel/dialog_base.h"
+#include "host/torvel/state.h"
 #include "tests/unit/harness.h"
 #include "tests/unit/slot_override.h"
 

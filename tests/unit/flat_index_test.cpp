@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/flat_index.h"
-#include "host/host_data.h"
+#include "host/dataset/flat_index.h"
+#include "host/dataset/host_data.h"
 
 namespace zolt {
 namespace {

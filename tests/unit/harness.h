@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 
 namespace zolt::testing {
 

@@ -10,9 +10,9 @@
 
 #include "export/dialog_template.h"
 #include "contract/export_options.h"
-#include "host/dialog_base.h"
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/dialog_base.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/services.h"
-#include "host/state.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
 #include "platform/platform.h"
 #include "tests/unit/harness.h"
 

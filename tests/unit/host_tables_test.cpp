@@ -10,8 +10,8 @@
 #include "collect/query_cursor.h"
 #include "contract/host_calls.h"
 #include "export/export_object.h"
-#include "host/host_data.h"
-#include "host/state.h"
+#include "host/dataset/host_data.h"
+#include "host/torvel/state.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

@@ -30,7 +30,7 @@
 #include <tuple>
 
 #include "contract/export_options.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 #include "platform/platform.h"
 #include "tests/fuzz/options_after_load.h"
 #include "tests/unit/creation_watch.h"

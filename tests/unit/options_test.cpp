@@ -6,7 +6,7 @@
 #include <string>
 
 #include "export/export_object.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

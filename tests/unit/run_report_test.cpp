@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/services.h"
+#include "host/torvel/services.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

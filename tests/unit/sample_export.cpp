@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "contract/export_options.h"
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 #include "shell/diagnostics.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"

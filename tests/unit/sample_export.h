@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/torvel/control.h"
 
 namespace zolt::testing {
 

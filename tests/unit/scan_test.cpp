@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "contract/host_calls.h"
-#include "host/state.h"
+#include "host/torvel/state.h"
 #include "tests/unit/collect_fixture.h"
 
 namespace zolt {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "contract/host_calls.h"
-#include "host/exports.h"
+#include "host/torvel/export_directory.h"
 #include "shell/module_state.h"
 #include "tests/unit/harness.h"
 

@@ -9,9 +9,9 @@
 #include "collect/rows.h"
 #include "contract/host_calls.h"
 #include "export/export_object.h"
-#include "host/dialog_base.h"
-#include "host/exports.h"
-#include "host/services.h"
+#include "host/torvel/dialog_base.h"
+#include "host/torvel/export_directory.h"
+#include "host/torvel/services.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/services.h"
+#include "host/torvel/services.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collect/sort.h"
-#include "host/state.h"
+#include "host/torvel/state.h"
 #include "tests/unit/collect_fixture.h"
 
 namespace zolt {

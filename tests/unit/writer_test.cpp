@@ -130,6 +130,70 @@ TEST_F(WriterTest, RowsBecomeConvertedLinesInCollectionOrder) {
   EXPECT_NE(Log().find("\t     2 pozycji\n"), std::string::npos);
 }
 
+// No file holds a control byte: DEL turns into a blank like the bytes below 0x20, wherever the
+// host text stood.
+TEST_F(WriterTest, ControlBytesAndDeleteBecomeBlanksInTheFiles) {
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  auto* product = AddRow<ProductRow>(exporter->Products);
+  std::strcpy(product->ProductId, "001000023");
+  std::strcpy(product->Name, "Ser\x7f" "gouda\t\x7f");
+  std::strcpy(product->Ean, "\x7f" "590");
+  auto* line = AddRow<InvoiceLineRow>(exporter->InvoiceLines);
+  std::strcpy(line->LineNumber, "0001");
+  std::strcpy(line->DocumentNumber, "FV\x7f" "1");
+  std::strcpy(line->ProductId, "001000023");
+  std::strcpy(line->Quantity, "1.000");
+  std::strcpy(line->Value, "2.00");
+  std::strcpy(line->Unit, "szt\x7f");
+  EXPECT_EQ(exporter->WriteExportFiles(), 0);
+  EXPECT_EQ(ReadFile(folder + "PRODUKTY.TXT"),
+            "IdProduktu;NazwaProduktu;EAN\r\n\"001000023\";\"Ser gouda  \";\" 590\"\r\n");
+  EXPECT_EQ(ReadFile(folder + "FAKT_POZ.TXT"),
+            "NrPozycji;NumerFaktury;IdProduktu;Ilosc;WartoscNettoPoUpuscie;Jednostka\r\n"
+            "\"0001\";\"FV 1\";\"001000023\";1.000;2.00;szt \r\n");
+}
+
+// A value too long for its column stands empty in FAKT_POZ.TXT; the summary is still told, and
+// the incomplete-export notice after it names the first document with such a line and counts
+// them. With every value in place there is no notice.
+TEST_F(WriterTest, AnEmptyValueEndsTheSummaryWithTheIncompleteExportNotice) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> lines;  // document number, value
+    const char* notice;  // in the log (Windows-1250), or null: no notice
+  } cases[] = {
+      {{{"FV 1", "2.00"}, {"FV \"9\";X\x7f", ""}, {"FV 10", ""}, {"FV 11", "3.00"}},
+       "\n\nWarto\x9c\xe6 pozycji dokumentu FV \"9\";X  jest za d\xb3uga dla pliku "
+       "FAKT_POZ.TXT i zosta\xb3" "a zapisana pusta (pozycji z pust\xb9 warto\x9c" "ci\xb9: 2): "
+       "eksport jest niekompletny!\nPopraw dokument i powt\xf3rz eksport."},
+      {{{"FV 1", "2.00"}, {"FV 2", "-0.00"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    StartWithCompanyNip("779-231-45-06");
+    MakeExporter();
+    for (const auto& [document, value] : c.lines) {
+      auto* line = AddRow<InvoiceLineRow>(exporter->InvoiceLines);
+      std::strcpy(line->LineNumber, "0001");
+      std::strcpy(line->DocumentNumber, document);
+      std::strcpy(line->ProductId, "001000023");
+      std::strcpy(line->Quantity, "1.000");
+      std::strcpy(line->Value, value);
+      std::strcpy(line->Unit, "szt.");
+    }
+    EXPECT_EQ(exporter->WriteExportFiles(), 0);
+    const std::string log = Log();
+    const std::size_t summaryEnd = log.rfind("INFO.TXT\x01\t     1 pozycja");
+    ASSERT_NE(summaryEnd, std::string::npos) << log;
+    const std::string after = log.substr(summaryEnd + std::strlen("INFO.TXT\x01\t     1 pozycja"));
+    if (c.notice)
+      EXPECT_EQ(after.substr(0, std::strlen(c.notice)), c.notice) << after;
+    else
+      EXPECT_EQ(after.find("niekompletny"), std::string::npos) << after;
+    delete exporter;
+    exporter = nullptr;
+  }
+}
+
 TEST_F(WriterTest, InfoSymbolIsCutAfterDoublingWhileTheFolderKeepsIt) {
   StartWithCompanyNip("779-231-45-06");
   MakeExporter("ABCDEFGHIJKLMNOPQR\"S");  // 20 characters, its quote before the last one

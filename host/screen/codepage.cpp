@@ -1,0 +1,116 @@
+// Code page conversions of host texts: Mazovia, Windows-1250 and UTF-8 (see codepage.h).
+#include "host/screen/codepage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "contract/mazovia.h"
+#include "platform/platform.h"
+
+namespace torvel::codepage {
+namespace {
+
+struct Tables {
+  unsigned char mazoviaToCp1250[256];
+  bool lowerHalfSame = true;  // bytes 0x00..0x7F stay as they are
+  Tables() {
+    for (int b = 0; b < 256; ++b) {
+      char32_t cp = zolt::mazovia::ToCodePoint(static_cast<unsigned char>(b));
+      unsigned char out = static_cast<unsigned char>(kUnmappable);
+      if (cp < 0x80) {
+        out = static_cast<unsigned char>(cp);
+      } else {
+        for (int i = 0x80; i < 0x100; ++i)
+          if (zolt::platform::Cp1250CodePoint(static_cast<unsigned char>(i)) == cp) {
+            out = static_cast<unsigned char>(i);
+            break;
+          }
+      }
+      mazoviaToCp1250[b] = out;
+      if (b < 0x80 && out != b) lowerHalfSame = false;
+    }
+  }
+};
+
+const Tables& GetTables() {
+  static const Tables tables;
+  return tables;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  char bytes[3];
+  out.append(bytes, zolt::platform::EncodeUtf8(cp, bytes));
+}
+
+}  // namespace
+
+unsigned char MazoviaToCp1250(unsigned char mazovia) { return GetTables().mazoviaToCp1250[mazovia]; }
+
+// Most of a text is ASCII, which the conversion keeps: four bytes at a time go through as they
+// are unless one of them has its high bit set.
+void ConvertMazoviaToCp1250(char* destination, const char* source) {
+  const auto& t = GetTables();
+  const std::size_t n = std::strlen(source);
+  auto convert = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      destination[i] = static_cast<char>(t.mazoviaToCp1250[static_cast<unsigned char>(source[i])]);
+  };
+  std::size_t i = 0;
+  if (t.lowerHalfSame) {
+    for (; i + 4 <= n; i += 4) {
+      uint32_t word;
+      std::memcpy(&word, source + i, 4);
+      if (word & 0x80808080u) convert(i, i + 4);
+      else std::memcpy(destination + i, &word, 4);
+    }
+  }
+  convert(i, n);
+  destination[n] = 0;
+}
+
+
+std::string MazoviaToUtf8(std::string_view mazovia) {
+  std::string out;
+  out.reserve(mazovia.size() + mazovia.size() / 4);
+  for (char c : mazovia) AppendUtf8(out, zolt::mazovia::ToCodePoint(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Cp1250ToUtf8(std::string_view cp1250) {
+  std::string out;
+  out.reserve(cp1250.size() + cp1250.size() / 4);
+  for (char c : cp1250) {
+    const char32_t cp = zolt::platform::Cp1250CodePoint(static_cast<unsigned char>(c));
+    AppendUtf8(out, cp == 0 ? U'?' : cp);
+  }
+  return out;
+}
+
+bool Utf8ToMazovia(std::string_view utf8, std::string* out, std::string* bad) {
+  out->clear();
+  out->reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t start = i;
+    char32_t cp = zolt::mazovia::DecodeUtf8(utf8.data(), utf8.size(), i);
+    // An overlong form ("\xC0\x80" for NUL, "\xC1\x81" for "A") is malformed too: it would let
+    // a typed text smuggle in a terminator or a character that looks like another.
+    const std::size_t used = i - start;
+    const std::size_t shortest = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    if (cp == zolt::mazovia::kMalformed || used != shortest || cp == 0) {
+      if (bad) *bad = "malformed UTF-8 at byte " + std::to_string(start);
+      return false;
+    }
+    int m = zolt::mazovia::FromCodePoint(cp);
+    if (m < 0) {
+      if (bad) *bad = "character '" + std::string(utf8.substr(start, i - start)) + "' (U+" +
+                      [&] { char buf[16]; snprintf(buf, sizeof buf, "%04X", unsigned(cp)); return std::string(buf); }() +
+                      ") has no Mazovia code";
+      return false;
+    }
+    *out += static_cast<char>(m);
+  }
+  return true;
+}
+
+}  // namespace torvel::codepage

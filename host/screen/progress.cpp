@@ -1,0 +1,59 @@
+// Whether progress lines are shown, and the progress line of a scan of the host's tables (see
+// progress.h).
+#include "host/screen/progress.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "host/platform/host_os.h"
+
+namespace torvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+
+struct Progress {
+  bool shown = false;    // standard error is a terminal and not --quiet
+  bool lineOpen = false;
+  int64_t fetched = 0;
+  Clock::time_point lastDrawn{};
+} g_progress;
+
+void Draw() {
+  char line[64];
+  std::snprintf(line, sizeof line, "zolt-host: records fetched: %lld",
+                static_cast<long long>(g_progress.fetched));
+  // A line longer than the terminal would wrap, and the next one would be drawn below it.
+  const int columns = os::TerminalColumns(stderr);
+  std::fprintf(stderr, "\r%.*s", columns > 1 ? columns - 1 : int(sizeof line), line);
+  std::fflush(stderr);
+  g_progress.lineOpen = true;
+  g_progress.lastDrawn = Clock::now();
+}
+
+}  // namespace
+
+void ConfigureProgress(const TorvelSetup& setup) {
+  g_progress = Progress{};
+  g_progress.shown = !setup.quiet && os::IsTerminal(stderr);
+}
+
+bool ProgressShown() { return g_progress.shown; }
+
+void CountFetchedRecord() {
+  ++g_progress.fetched;
+  if (!g_progress.shown) return;
+  if (!g_progress.lineOpen || Clock::now() - g_progress.lastDrawn >= kRedrawEvery) Draw();
+}
+
+void EndProgressLine() {
+  if (!g_progress.lineOpen) return;
+  Draw();
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  g_progress.lineOpen = false;
+}
+
+}  // namespace torvel

@@ -1,0 +1,301 @@
+// The host clock, host dates and the text services.
+//
+// A host date is "YYYYMMDD". Its display form is "DD.MM.YYYY". A text that is not a valid host
+// date (an empty field, say) counts as day 0, before every valid date, and has an empty display
+// form: the services never read past the 8 characters or write past 10.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "contract/code_pages.h"
+#include "host/screen/codepage.h"
+#include "host/platform/host_os.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
+
+using namespace zolt;
+
+namespace {
+
+struct Clock {
+  bool fixedToday = false;
+  int year = 0, month = 0, day = 0;
+  bool fixedNow = false;
+  int hour = 0, minute = 0, second = 0;
+} g_clock;
+
+// Days from 1970-01-01 of a civil date (H. Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int* y, int* m, int* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = static_cast<int>(yy + (*m <= 2));
+}
+
+bool ValidCivil(int y, int m, int d) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[m - 1] + (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0));
+  return d <= last;
+}
+
+// The plug-in's default period ends yesterday and starts this many days before today.
+constexpr int64_t kDefaultPeriodDays = 7;
+
+// Day number of a text that is not a valid host date: before every valid date.
+constexpr int64_t kInvalidDay = -1000000;
+
+bool DigitsAt(const char* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+int Number(const char* s, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
+
+// A host date's day number; false when the text is not a valid host date.
+bool HostDateDays(const char* date, int64_t* days) {
+  if (!date || !DigitsAt(date, 8)) return false;
+  int y = Number(date, 4), m = Number(date + 4, 2), d = Number(date + 6, 2);
+  if (!ValidCivil(y, m, d)) return false;
+  *days = DaysFromCivil(y, unsigned(m), unsigned(d));
+  return true;
+}
+
+// Writes a date's or time's three fields as 8 characters and a terminator; the fields are
+// always in range here, the wider scratch only keeps the compiler's length check quiet.
+void WriteEight(char* out, const char* format, int a, int b, int c) {
+  char scratch[40];
+  std::snprintf(scratch, sizeof scratch, format, a, b, c);
+  std::memcpy(out, scratch, 8);
+  out[8] = 0;
+}
+
+// A day outside the four-digit years has no host date: it is written as the empty text, which
+// counts as invalid, rather than as eight digits cut from a longer number.
+void WriteHostDate(char* out, int64_t days) {
+  int y, m, d;
+  CivilFromDays(days, &y, &m, &d);
+  if (y < 1 || y > 9999) {
+    out[0] = 0;
+    return;
+  }
+  WriteEight(out, "%04d%02d%02d", y, m, d);
+}
+
+// The system clock's local time.
+std::tm LocalNow() {
+  std::time_t t = std::time(nullptr);
+  return torvel::os::LocalTime(t);
+}
+
+void Today(int* y, int* m, int* d) {
+  if (g_clock.fixedToday) {
+    *y = g_clock.year, *m = g_clock.month, *d = g_clock.day;
+    return;
+  }
+  const std::tm local = LocalNow();
+  *y = local.tm_year + 1900, *m = local.tm_mon + 1, *d = local.tm_mday;
+}
+
+}  // namespace
+
+namespace torvel {
+
+bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
+  if (!typed || std::strlen(typed) != 10 || !DigitsAt(typed, 4) || typed[4] != '-' ||
+      !DigitsAt(typed + 5, 2) || typed[7] != '-' || !DigitsAt(typed + 8, 2))
+    return false;
+  int y = Number(typed, 4), m = Number(typed + 5, 2), d = Number(typed + 8, 2);
+  if (!ValidCivil(y, m, d)) return false;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  *hostDate = buf;
+  return true;
+}
+
+bool DateFieldCharacter(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why) {
+  const char* t = typed.c_str();
+  int y = 0, m = 0, d = 0;
+  if (typed.size() == 8 && DigitsAt(t, 8)) {
+    y = Number(t, 4), m = Number(t + 4, 2), d = Number(t + 6, 2);
+  } else if (typed.size() == 10 && DigitsAt(t, 2) && t[2] == '.' && DigitsAt(t + 3, 2) &&
+             t[5] == '.' && DigitsAt(t + 6, 4)) {
+    d = Number(t, 2), m = Number(t + 3, 2), y = Number(t + 6, 4);
+  } else {
+    *why = "'" + typed + "' is not a date: type it as YYYYMMDD or DD.MM.YYYY";
+    return false;
+  }
+  if (!ValidCivil(y, m, d)) {
+    *why = "'" + typed + "' is no day of the calendar from 01.01.0001 to 31.12.9999";
+    return false;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  *hostDate = buf;
+  return true;
+}
+
+bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
+  g_clock = Clock{};
+  if (setup.today) {
+    std::string host;
+    if (!TypedDateToHostDate(setup.today, &host)) {
+      *error = std::string("--today: '") + setup.today +
+               "' is not a date YYYY-MM-DD from 0001-01-01 to 9999-12-31";
+      return false;
+    }
+    // The plug-in's default period is the seven days before today: each of them must be a day
+    // the host can show, or the period's first day would be no date at all.
+    int64_t day = 0;
+    HostDateDays(host.c_str(), &day);
+    if (day - kDefaultPeriodDays < DaysFromCivil(1, 1, 1)) {
+      *error = std::string("--today: '") + setup.today + "' leaves no room for the " +
+               std::to_string(kDefaultPeriodDays) +
+               " days before it, which the host shows from 0001-01-01: give 0001-01-08 or later";
+      return false;
+    }
+    g_clock.fixedToday = true;
+    g_clock.year = Number(host.c_str(), 4);
+    g_clock.month = Number(host.c_str() + 4, 2);
+    g_clock.day = Number(host.c_str() + 6, 2);
+  }
+  if (setup.now) {
+    const char* t = setup.now;
+    bool ok = std::strlen(t) == 8 && DigitsAt(t, 2) && t[2] == ':' && DigitsAt(t + 3, 2) &&
+              t[5] == ':' && DigitsAt(t + 6, 2) && Number(t, 2) < 24 && Number(t + 3, 2) < 60 &&
+              Number(t + 6, 2) < 60;
+    if (!ok) {
+      *error = std::string("--now: '") + t + "' is not a time HH:MM:SS";
+      return false;
+    }
+    g_clock.fixedNow = true;
+    g_clock.hour = Number(t, 2), g_clock.minute = Number(t + 3, 2), g_clock.second = Number(t + 6, 2);
+  }
+  return true;
+}
+
+}  // namespace torvel
+
+// ---- Clock -----------------------------------------------------------------------------------
+
+extern "C" void ZOLT_CDECL Torvel_HostTodayDate(char* buffer) {
+  int y, m, d;
+  Today(&y, &m, &d);
+  WriteEight(buffer, "%04d%02d%02d", y, m, d);
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) {
+  int h = g_clock.hour, mi = g_clock.minute, s = g_clock.second;
+  if (!g_clock.fixedNow) {
+    const std::tm local = LocalNow();
+    h = local.tm_hour, mi = local.tm_min, s = local.tm_sec;
+  }
+  WriteEight(buffer, "%02d:%02d:%02d", h, mi, s);
+}
+
+// ---- Host dates ------------------------------------------------------------------------------
+
+extern "C" void ZOLT_CDECL Torvel_HostDateAddDays(char* destination, const char* date, int32_t days) {
+  int64_t day = 0;
+  if (!HostDateDays(date, &day)) {
+    destination[0] = 0;
+    return;
+  }
+  WriteHostDate(destination, day + days);
+}
+
+extern "C" int32_t ZOLT_CDECL Torvel_HostDateDiff(const char* a, const char* b) {
+  int64_t da = 0, db = 0;
+  if (!HostDateDays(a, &da)) da = kInvalidDay;
+  if (!HostDateDays(b, &db)) db = kInvalidDay;
+  return static_cast<int32_t>(da - db);
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostFormatDate(char* destination, const char* date) {
+  int64_t day = 0;
+  if (!HostDateDays(date, &day)) {
+    destination[0] = 0;
+    return;
+  }
+  // "DD.MM.YYYY" of the eight digits "YYYYMMDD", placed byte by byte: the host formats the date of
+  // every exported document.
+  const char shown[11] = {date[6], date[7], '.', date[4], date[5], '.',
+                          date[0], date[1], date[2], date[3], 0};
+  std::memcpy(destination, shown, sizeof shown);
+}
+
+// ---- Texts -----------------------------------------------------------------------------------
+
+extern "C" char* ZOLT_CDECL Torvel_HostCopyText(char* destination, const char* source, int32_t maximum) {
+  int32_t i = 0;
+  if (source)
+    for (; i < maximum && source[i] != 0; ++i) destination[i] = source[i];
+  destination[i < 0 ? 0 : i] = 0;
+  return destination;
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source,
+                                                  int32_t fromCode, int32_t toCode) {
+  if (fromCode == zolt::kCodePageMazovia && toCode == zolt::kCodePageWindows1250) {
+    torvel::codepage::ConvertMazoviaToCp1250(destination, source);
+    return;
+  }
+  if (fromCode == toCode) {
+    if (destination != source) std::memmove(destination, source, std::strlen(source) + 1);
+    return;
+  }
+  torvel::ServiceFault(zolt::kOrdinal_HostConvertText,
+      "only conversions from code 1 (Mazovia) to code 3 (Windows-1250) are provided");
+}
+
+// Control bytes of a customer text (line breaks, tabs) would break a line of an export file:
+// each becomes a blank. The length never changes.
+extern "C" void ZOLT_CDECL Torvel_HostTextFix(char* text) {
+  const std::size_t n = std::strlen(text);
+  auto fix = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (static_cast<unsigned char>(text[i]) < 0x20) text[i] = ' ';
+  };
+  // Four bytes at a time: the word holds a byte below 0x20 exactly when subtracting 0x20 from
+  // each byte sets a high bit that was clear.
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, text + i, 4);
+    if ((word - 0x20202020u) & ~word & 0x80808080u) fix(i, i + 4);
+  }
+  fix(i, n);
+}
+
+extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) {
+  std::size_t n = std::strlen(text);
+  std::size_t start = 0;
+  while (start < n && text[start] == ' ') ++start;
+  while (n > start && text[n - 1] == ' ') --n;
+  std::memmove(text, text + start, n - start);
+  text[n - start] = 0;
+}

@@ -1,0 +1,460 @@
+// The host's file services: opening a file into a file reference, the streams a plug-in reads,
+// writes, prints to and closes, and the log service that appends one line by name.
+//
+// Names resolve in the host's folder unless they are absolute; "\\" separates folders on every
+// platform, as on Windows. Files are always opened in binary underneath, and text mode ("wt")
+// is done here, so every platform stores a line feed as CR LF and reads CR LF back as a line feed.
+//
+// Every file operation (open, write, print, close, log append) goes through one counter, so a
+// test can make the n-th operation fail, and through the per-file fault settings (failOpen,
+// failWrite, failClose), which name a file by its base name, case-insensitively.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contract/service_arguments.h"
+#include "host/screen/codepage.h"
+#include "host/torvel/guarded_tail.h"
+#include "host/platform/host_os.h"
+#include "host/torvel/services.h"
+#include "host/torvel/state.h"
+#include "platform/platform.h"
+
+using namespace zolt;
+
+namespace {
+
+// A stream as the host hands it to a plug-in. The plug-in sees only the pointer.
+struct OpenStream {
+  std::FILE* file;
+  std::string baseName;  // lower case, for the fault settings
+  bool textMode;
+  bool reading;
+  // Decided when the file is opened, so that a write or print does not look the name up:
+  // the counts of writes and closes of this name, and whether the fault settings name it.
+  int32_t* writes;
+  int32_t* closes;
+  bool writeFaultNamed;
+  bool closeFaultNamed;
+  // Writing streams: bytes taken and not yet written to the file (see StoreBytes).
+  std::unique_ptr<char[]> pending;
+  std::size_t pendingUsed;
+};
+
+// What the host keeps in the plug-in's file reference storage. It fills the whole size the
+// contract reserves; its guarded tail is checked whenever the reference is used again.
+constexpr uint32_t kFileRefMagic = 0x46524546;  // "FERF"
+constexpr unsigned char kFileRefTailByte = 0xA5;
+struct FileRefObject {
+  uint32_t magic;
+  OpenStream* stream;  // null when the file was not opened or the stream was handed over
+  torvel::GuardedTail<kFileRefSize - 8, kFileRefTailByte> tail;
+  FileRefObject(uint32_t m, OpenStream* s) : magic(m), stream(s) {}
+  bool TailStands() const { return tail.Stands(); }
+};
+static_assert(sizeof(FileRefObject) == kFileRefSize, "a file reference uses all of its storage");
+
+// One per-file fault setting: which file, and which of its opens, writes or closes.
+struct FileFault {
+  std::string baseName;  // lower case; empty = none
+  int32_t nth = 0;
+  bool Names(const std::string& name) const { return !baseName.empty() && baseName == name; }
+};
+
+struct FileState {
+  std::string home = ".";
+  FileFault failOpen, failWrite, failClose;
+  int32_t failOpAt = 0;
+  bool failOpPersist = false;
+  std::map<std::string, int32_t> opensByName, writesByName, closesByName;
+  std::set<OpenStream*> streams;  // open and not yet closed
+  std::set<OpenStream*> unbound;  // returned by HostFileOpen, not yet given to FileRefInit
+  int32_t ops = 0;
+  int32_t failures = 0;
+} g_files;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Counts one file operation and says whether the operation counter fails it.
+bool NextOperationFails() {
+  ++g_files.ops;
+  if (g_files.failOpAt <= 0) return false;
+  return g_files.failOpPersist ? g_files.ops >= g_files.failOpAt : g_files.ops == g_files.failOpAt;
+}
+
+// Counts one operation on a file, in *occurrences (its name's count); the operation fails if the
+// counter or the file's own fault setting (when it names the file) says so.
+bool OperationFails(const FileFault& fault, bool named, int32_t* occurrences) {
+  bool fails = NextOperationFails();
+  const int32_t occurrence = ++*occurrences;
+  if (named && fault.nth == occurrence) fails = true;
+  if (fails) ++g_files.failures;
+  return fails;
+}
+
+bool OperationFails(const FileFault& fault, std::map<std::string, int32_t>& occurrences,
+                    const std::string& baseName) {
+  return OperationFails(fault, fault.Names(baseName), &occurrences[baseName]);
+}
+
+// "NAME" (the first occurrence) or "NAME:N" (the N-th).
+bool ParseFault(const char* option, const char* text, bool needsCount, FileFault* fault,
+                std::string* error) {
+  *fault = FileFault{};
+  if (!text) return true;
+  std::string setting(text);
+  std::size_t colon = setting.rfind(':');
+  std::string name = colon == std::string::npos ? setting : setting.substr(0, colon);
+  int32_t nth = 1;
+  if (colon != std::string::npos) {
+    std::string count = setting.substr(colon + 1);
+    char* end = nullptr;
+    long n = count.empty() ? 0 : std::strtol(count.c_str(), &end, 10);
+    if (count.empty() || *end != 0 || n < 1 || n > 1000000) {
+      *error = std::string(option) + ": '" + setting + "': N must be a whole number from 1";
+      return false;
+    }
+    nth = static_cast<int32_t>(n);
+  } else if (needsCount) {
+    *error = std::string(option) + ": '" + setting + "' must be NAME:N (the N-th write fails)";
+    return false;
+  }
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
+    *error = std::string(option) + ": '" + setting + "': NAME must be a file's base name";
+    return false;
+  }
+  fault->baseName = Lower(name);
+  fault->nth = nth;
+  return true;
+}
+
+std::string JoinPath(std::string folder, const std::string& name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + name;
+}
+
+bool IsFolder(const std::string& path) { return torvel::os::IsFolder(path); }
+
+OpenStream* CheckedStream(HostStream* stream, uint16_t ordinal) {
+  auto* s = reinterpret_cast<OpenStream*>(stream);
+  if (!s || g_files.streams.count(s) == 0)
+    torvel::ServiceFault(ordinal, "a stream the host did not hand out, or one already closed");
+  return s;
+}
+
+FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
+  auto* r = reinterpret_cast<FileRefObject*>(ref);
+  if (!r || r->magic != kFileRefMagic)
+    torvel::ServiceFault(ordinal, "a file reference that FileRefInit did not build");
+  if (!r->TailStands()) torvel::ServiceFault(ordinal, "the file reference's storage was overwritten");
+  return r;
+}
+
+// What a writing stream has taken and not yet handed to the file: the stream keeps a buffer of
+// its own, so that a printed line is a copy into memory and the file gets blocks of this size
+// (the C library's own buffer of a few KiB would make a system call for every few lines).
+constexpr std::size_t kPendingSize = 64 * 1024;
+
+// Hands the pending bytes to the file; false when the file did not take all of them.
+bool FlushPending(OpenStream* s) {
+  const std::size_t used = s->pendingUsed;
+  s->pendingUsed = 0;
+  return used == 0 || std::fwrite(s->pending.get(), 1, used, s->file) == used;
+}
+
+// Writes bytes as the stream's mode stores them; true when all of them were stored (a write
+// error of the file shows at the write that hands a full buffer over, or at the close).
+// In text mode each line feed is stored as carriage return and line feed.
+bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
+  char* const pending = s->pending.get();
+  auto put = [&](const char* from, std::size_t length) {
+    while (length > 0) {
+      if (s->pendingUsed == kPendingSize && !FlushPending(s)) return false;
+      const std::size_t part = std::min(length, kPendingSize - s->pendingUsed);
+      std::memcpy(pending + s->pendingUsed, from, part);
+      s->pendingUsed += part;
+      from += part;
+      length -= part;
+    }
+    return true;
+  };
+  if (!s->textMode) return put(bytes, n);
+  // A printed line, with one line feed at its end, that fits: copied whole, CR LF after it.
+  if (n > 0 && bytes[n - 1] == '\n' && kPendingSize - s->pendingUsed >= n + 1 &&
+      std::memchr(bytes, '\n', n - 1) == nullptr) {
+    char* at = pending + s->pendingUsed;
+    std::memcpy(at, bytes, n - 1);
+    at[n - 1] = '\r';
+    at[n] = '\n';
+    s->pendingUsed += n + 1;
+    return true;
+  }
+  const char* end = bytes + n;
+  while (bytes < end) {
+    const char* feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+    const char* stop = feed ? feed : end;
+    if (!put(bytes, std::size_t(stop - bytes))) return false;
+    if (!feed) break;
+    if (!put("\r\n", 2)) return false;
+    bytes = feed + 1;
+  }
+  return true;
+}
+
+// Ends the stream: pending bytes to the file, then the file closed (also when they could not be
+// written, as fclose does). False when either failed.
+bool CloseStream(OpenStream* s) {
+  const bool flushed = s->reading || FlushPending(s);
+  const bool closed = std::fclose(s->file) == 0;
+  delete s;
+  return flushed && closed;
+}
+
+void CloseAll() {
+  for (OpenStream* s : g_files.streams) CloseStream(s);
+}
+
+}  // namespace
+
+namespace torvel {
+
+bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
+  CloseAll();
+  g_files = FileState{};
+  const std::string current = torvel::os::CurrentFolder();
+  if (setup.home) {
+    if (!IsFolder(setup.home)) {
+      *error = std::string("--home: '") + setup.home + "' is not a folder";
+      return false;
+    }
+    // Taken as a full path now, once: the host program changes into its folder afterwards, and a
+    // relative name would then be taken a second time from there.
+    g_files.home = torvel::os::IsAbsolutePath(setup.home) ? std::string(setup.home) : JoinPath(current, setup.home);
+  } else {
+    g_files.home = current;
+  }
+  if (!ParseFault("--fail-open", setup.failOpen, false, &g_files.failOpen, error)) return false;
+  if (!ParseFault("--fail-write", setup.failWrite, true, &g_files.failWrite, error)) return false;
+  if (!ParseFault("--fail-close", setup.failClose, false, &g_files.failClose, error)) return false;
+  if (setup.failFileOpAt < 0) {
+    *error = "--fail-file-op: must be a whole number from 1";
+    return false;
+  }
+  g_files.failOpAt = setup.failFileOpAt;
+  g_files.failOpPersist = setup.failFileOpPersist != 0;
+  return true;
+}
+
+void FileStats(TorvelStats* stats) {
+  stats->fileOps = g_files.ops;
+  stats->fileFailures = g_files.failures;
+  stats->openStreams = static_cast<int32_t>(g_files.streams.size());
+}
+
+const std::string& HomeFolder() { return g_files.home; }
+
+std::string ResolveHostPath(const char* name) {
+  const std::string path = torvel::os::HostNameToPath(name ? name : "");
+  return torvel::os::IsAbsolutePath(path) ? path : JoinPath(g_files.home, path);
+}
+
+}  // namespace torvel
+
+// ---- File references ---------------------------------------------------------------------------
+
+// The fixed arguments 64, 0, -1, 0, 0, 0, 0 are what the plug-in always passes (sharing mode,
+// flags, no template handle ...); the reference host insists on them so a call that drifted is
+// caught, and gives them no further meaning.
+extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* name,
+                                                const char* mode, int32_t share, int32_t flags,
+                                                int32_t templateHandle, int32_t a, int32_t b,
+                                                int32_t c, int32_t d) {
+  if (!ref) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen, "no file reference given");
+  if (!name || !mode) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+      "no file name or mode given");
+  if (share != zolt::kFileOpenShare || flags != zolt::kFileOpenFlags ||
+      templateHandle != zolt::kFileOpenNoTemplate || a != 0 || b != 0 || c != 0 || d != 0)
+    torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+        "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
+
+  std::string m(mode);
+  const char* native = nullptr;
+  bool text = false, reading = false;
+  if (m == "rb") native = "rb", reading = true;
+  else if (m == "r" || m == "rt") native = "rb", reading = true, text = true;
+  else if (m == "wb") native = "wb";
+  else if (m == "w" || m == "wt") native = "wb", text = true;
+  else if (m == "ab") native = "ab";
+  else if (m == "a" || m == "at") native = "ab", text = true;
+  else torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+      ("mode '" + m + "' is not provided (r, rb, rt, w, wb, wt, a, ab, at)").c_str());
+
+  std::string path = torvel::ResolveHostPath(name);
+  std::string base = Lower(BaseName(path));
+  if (OperationFails(g_files.failOpen, g_files.opensByName, base)) return nullptr;
+  // A folder is not a file, on any platform.
+  if (IsFolder(path)) return nullptr;
+  std::FILE* file = torvel::os::OpenFile(path, native);
+  if (!file) return nullptr;
+  // A map's entries stay where they are while it grows, and the counts live until the next
+  // configuration, which closes every stream first.
+  auto* stream = new OpenStream{file,
+                                base,
+                                text,
+                                reading,
+                                &g_files.writesByName[base],
+                                &g_files.closesByName[base],
+                                g_files.failWrite.Names(base),
+                                g_files.failClose.Names(base),
+                                reading ? nullptr : std::make_unique<char[]>(kPendingSize),
+                                0};
+  // The stream's own buffer does the buffering; the file writes what it is handed at once.
+  if (!reading) std::setvbuf(file, nullptr, _IONBF, 0);
+  g_files.streams.insert(stream);
+  g_files.unbound.insert(stream);
+  return stream;
+}
+
+extern "C" void ZOLT_CDECL Torvel_FileRefInit(HostFileRef* ref, void* handle) {
+  if (!ref) torvel::ServiceFault(zolt::kOrdinal_FileRefInit, "no file reference given");
+  auto* stream = static_cast<OpenStream*>(handle);
+  if (stream && g_files.unbound.erase(stream) == 0)
+    torvel::ServiceFault(zolt::kOrdinal_FileRefInit,
+        "a handle HostFileOpen did not return, or one already bound");
+  auto* r = reinterpret_cast<FileRefObject*>(ref);
+  *r = FileRefObject{kFileRefMagic, stream};
+}
+
+extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef* ref) {
+  FileRefObject* r = CheckedRef(ref, zolt::kOrdinal_FileRefRelease);
+  OpenStream* stream = r->stream;
+  r->stream = nullptr;
+  return reinterpret_cast<HostStream*>(stream);
+}
+
+// A reference that still holds its stream closes it, so nothing stays open behind the caller.
+extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef* ref) {
+  FileRefObject* r = CheckedRef(ref, zolt::kOrdinal_FileRefDestroy);
+  if (r->stream) {
+    g_files.streams.erase(r->stream);
+    CloseStream(r->stream);
+  }
+  *r = FileRefObject{0, nullptr};
+}
+
+// ---- Streams -------------------------------------------------------------------------------------
+
+extern "C" uint32_t ZOLT_CDECL Torvel_HostFileRead(void* buffer, uint32_t size, uint32_t count,
+                                                   HostStream* stream) {
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileRead);
+  if (!s->reading) return 0;
+  if (size == 0 || count == 0) return 0;
+  if (!s->textMode) return static_cast<uint32_t>(std::fread(buffer, size, count, s->file));
+  // Text mode: CR LF reads back as LF, byte by byte so that whole items are counted as fread does.
+  const uint64_t wanted = uint64_t(size) * count;
+  auto* out = static_cast<char*>(buffer);
+  uint64_t got = 0;
+  while (got < wanted) {
+    int ch = std::fgetc(s->file);
+    if (ch == EOF) break;
+    if (ch == '\r') {
+      int next = std::fgetc(s->file);
+      if (next == '\n') ch = '\n';
+      else if (next != EOF) std::ungetc(next, s->file);
+    }
+    out[got++] = static_cast<char>(ch);
+  }
+  return static_cast<uint32_t>(got / size);
+}
+
+extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t size,
+                                                    uint32_t count, HostStream* stream) {
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileWrite);
+  if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return 0;
+  if (s->reading || size == 0 || count == 0) return 0;
+  const uint64_t n = uint64_t(size) * count;
+  if (n > 0x7FFFFFFF) return 0;
+  if (!StoreBytes(s, static_cast<const char*>(buffer), static_cast<std::size_t>(n))) return 0;
+  return count;
+}
+
+extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const char* format, ...) {
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFilePrintf);
+  if (!format) torvel::ServiceFault(zolt::kOrdinal_HostFilePrintf, "no format given");
+  if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return -1;
+  if (s->reading) return -1;
+  va_list args;
+  va_start(args, format);
+  if (std::strcmp(format, "%s") == 0) {
+    // The plug-in prints every line so; the text needs no formatting.
+    const char* text = va_arg(args, const char*);
+    va_end(args);
+    const std::size_t length = std::strlen(text ? text : "(null)");
+    if (!StoreBytes(s, text ? text : "(null)", length)) return -1;
+    return static_cast<int32_t>(length);
+  }
+  std::string text;
+  const bool formatted = torvel::FormatToString(format, args, &text);
+  va_end(args);
+  if (!formatted) return -1;
+  if (!StoreBytes(s, text.data(), text.size())) return -1;
+  return static_cast<int32_t>(text.size());
+}
+
+// A close that fails still ends the stream (as fclose does); only the result tells.
+extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
+  OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileClose);
+  bool fails = OperationFails(g_files.failClose, s->closeFaultNamed, s->closes);
+  g_files.streams.erase(s);
+  g_files.unbound.erase(s);
+  const bool closed = CloseStream(s);
+  return fails || !closed ? EOF : 0;
+}
+
+// ---- Log -----------------------------------------------------------------------------------------
+
+// Appends the line and CR LF; 1 when the line was stored, 0 when not. One append is one file
+// operation, and counts as a write to that file for failWrite. Every line is a message the
+// plug-in tells its user; one that cannot be stored is told on the host program's standard error,
+// since the plug-in does not look at the result.
+extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) {
+  if (!fileName || !line) torvel::ServiceFault(zolt::kOrdinal_HostAppendLog,
+      "no file name or line given");
+  torvel::NoteLoggedLine(line);
+  std::string path = torvel::ResolveHostPath(fileName);
+  const std::string shownName = torvel::codepage::Cp1250ToUtf8(fileName);
+  if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) {
+    torvel::NoteFailedAppend(shownName, "a planted fault");
+    return 0;
+  }
+  if (IsFolder(path)) {
+    torvel::NoteFailedAppend(shownName, "it is a folder");
+    return 0;
+  }
+  const std::string why = torvel::os::AppendWhole(path, std::string(line) + "\r\n");
+  if (!why.empty()) {
+    torvel::NoteFailedAppend(shownName, why);
+    return 0;
+  }
+  return 1;
+}

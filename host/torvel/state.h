@@ -1,0 +1,118 @@
+// How the parts of the reference host meet. Each part (core, memory, settings, user output,
+// dialog base, dialogs, files, clock and texts, tables and data set) keeps its own state in its
+// own file; TorvelConfigure (core.cpp) resets and sets up every part through these functions.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contract/host_services.h"
+#include "host/torvel/control.h"
+
+namespace torvel {
+
+// ---- The "host" section of a data set (defaults describe a complete, accepting host). --------
+struct HostSection {
+  int32_t interfaceVersion = zolt::kInterfaceVersion;
+  bool acceptsModule = true;
+  std::string rejectReason;               // Mazovia
+  std::vector<uint16_t> missingOrdinals;
+  std::vector<int32_t> missingTables;
+  std::vector<std::pair<int32_t, int32_t>> recordSizes;  // table -> reported record length
+  uint32_t modeFlags = 0;
+};
+
+// ---- Data set and tables (host/dataset/loader.cpp, tables.cpp) ------------------------------
+// Loads the data set (or, with a null path, tables that exist but hold no records) into the
+// host's tables. On error returns false with "JSON path: what is wrong" in *error.
+bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
+                 std::string* error);
+// What the plug-in did with the tables so far (for tests of the scan protocol).
+struct TableStats {
+  int32_t queryOpens = 0;
+  int32_t queryCloses = 0;
+  int32_t queryDestroys = 0;
+  int32_t openQueries = 0;         // opened and not yet closed
+  int32_t undestroyedCursors = 0;  // cursors opened at least once and not destroyed
+  int32_t setModeCalls = 0;
+  int32_t service51429Calls = 0;
+};
+TableStats GetTableStats();
+
+// ---- Memory (memory.cpp) --------------------------------------------------------------------
+void ConfigureMemory(const TorvelSetup& setup);
+void MemoryStats(TorvelStats* stats);
+
+// ---- Files (files.cpp) ----------------------------------------------------------------------
+// The host's folder; bare names and relative paths resolve in it.
+bool ConfigureFiles(const TorvelSetup& setup, std::string* error);
+void FileStats(TorvelStats* stats);
+const std::string& HomeFolder();
+// Resolves a host file name (Windows-1250 or Mazovia bytes as given, "\\" separators) to a
+// path of this platform.
+std::string ResolveHostPath(const char* name);
+
+// ---- Clock, dates and texts (dates_and_texts.cpp) -------------------------------------------
+bool ConfigureClock(const TorvelSetup& setup, std::string* error);
+// "YYYY-MM-DD" -> host date "YYYYMMDD"; false when it is not a valid date.
+bool TypedDateToHostDate(const char* typed, std::string* hostDate);
+// What a person types into a host date field: the host date itself, "YYYYMMDD", or its display
+// form, "DD.MM.YYYY". The host date, or false with why (one line).
+bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why);
+// Whether a typed character can be part of a date field's text (a digit, or a display form's dot).
+bool DateFieldCharacter(char c);
+
+// ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
+bool ConfigureDialog(const TorvelSetup& setup, std::string* error);
+void SetExcludedCategories(const std::vector<int32_t>& categories);
+// How many dialogs ran and how often HostRedrawDialog asked for a redraw (for tests).
+int32_t DialogRunCount();
+int32_t DialogRefreshCount();
+int32_t LiveDialogContexts();
+
+// ---- What a user would see (user_output.cpp) ------------------------------------------------
+void ConfigureUserOutput(const TorvelSetup& setup);
+// One field of a recorded event. A text field holds Mazovia text and is shown in UTF-8.
+struct EventField {
+  const char* name;
+  std::string text;       // used when isNumber is false
+  int64_t number = 0;
+  bool isNumber = false;
+  bool isMazovia = false;
+};
+EventField TextField(const char* name, const std::string& mazovia);
+EventField PlainField(const char* name, const std::string& utf8);
+EventField NumberField(const char* name, int64_t value);
+// Records one event a user would see: printed readably on standard output (unless quiet) under a
+// line that names its kind and title, and written as one JSON object to the transcript.
+void RecordUserEvent(const char* kind, const std::vector<EventField>& fields);
+int32_t UserMessageCount();
+void FinishUserOutput();
+
+// ---- Settings store (settings.cpp) ----------------------------------------------------------
+void ConfigureSettings();
+
+// ---- What the host program reports of a run (run_report.cpp) ------------------------------
+void ConfigureRunReport();
+// A line the plug-in appends to its log (Windows-1250, stamped): a message it tells the user.
+void NoteLoggedLine(const char* cp1250Line);
+void NotePluginMessage(const std::string& utf8);
+void NoteFailedAppend(const std::string& fileName, const std::string& why);
+void NoteCancelledDialog();
+void NoteHostWarning(const std::string& utf8);
+// The text in double quotes on one line: line breaks, tabs, quotes and other control bytes escaped.
+std::string QuotedForOneLine(const std::string& utf8);
+
+// ---- Formatted text (format_text.cpp) --------------------------------------------------------
+// Applies format to args (which stay usable) into *out; false on a formatting error (then *out
+// is empty).
+bool FormatToString(const char* format, va_list args, std::string* out);
+
+// ---- Core (core.cpp) ------------------------------------------------------------------------
+// Stops the process with a clear message: a service was called that must not be, or that the
+// reference host does not provide.
+[[noreturn]] void ServiceFault(uint16_t ordinal, const char* what);
+
+}  // namespace torvel
