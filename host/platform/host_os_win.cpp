@@ -6,7 +6,7 @@
 #include <io.h>
 #include <vector>
 
-#include "host/codepage.h"
+#include "host/screen/codepage.h"
 
 namespace torvel::os {
 
