@@ -10,7 +10,6 @@
 
 #include "contract/host_records.h"
 #include "host/dataset/flat_index.h"
-#include "host/torvel/state.h"
 
 namespace torvel {
 
@@ -162,13 +161,33 @@ struct HostData {
   }
 };
 
-HostData& Data();
+// The tables the host knows, with the size of their laid-out records; 48 and 201 hold no data,
+// only the size check opens them.
+struct HostTableLayout {
+  int32_t number;
+  int32_t layoutSize;
+};
+inline constexpr HostTableLayout kHostTables[] = {
+    {zolt::kTableHeaders811, sizeof(zolt::Header811Record)},
+    {zolt::kTableLines811, sizeof(zolt::Line811Record)},
+    {zolt::kTableHeaders103, sizeof(zolt::Header103Record)},
+    {zolt::kTableLines103, sizeof(zolt::Line103Record)},
+    {zolt::kTableCustomers, sizeof(zolt::CustomerRecord)},
+    {zolt::kTableProducts, sizeof(zolt::ProductRecord)},
+    {zolt::kTableCompany, sizeof(zolt::CompanyRecord)},
+    {zolt::kTableW3, zolt::kRecordSizeW3},
+    {zolt::kTableOfak, zolt::kRecordSizeOfak},
+};
+inline constexpr int kHostTableCount = sizeof(kHostTables) / sizeof(kHostTables[0]);
+static_assert(sizeof(zolt::Header103Record) == 1024 && sizeof(zolt::Line103Record) == 256 &&
+                  sizeof(zolt::CompanyRecord) == 2304,
+              "record sizes of the tables without a name");
 
-// Resets every table (handles, record buffers, keys, cursor counters) and applies what the
-// data set's host section says of tables. Called by the loader once the data is in place.
-void ConfigureTables(const HostSection& host);
-
-// The table numbers the host knows, and whether a number is one of them.
-bool IsHostTable(int32_t table);
+// Whether a table number is one the host knows.
+inline bool IsHostTable(int32_t table) {
+  for (const HostTableLayout& t : kHostTables)
+    if (t.number == table) return true;
+  return false;
+}
 
 }  // namespace torvel

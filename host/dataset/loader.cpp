@@ -18,12 +18,14 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include "host/screen/codepage.h"
+#include "contract/host_services.h"
 #include "host/dataset/data_file.h"
 #include "host/dataset/host_data.h"
-#include "host/screen/load_progress.h"
+#include "host/dataset/loader.h"
 #include "host/dataset/shown_text.h"
-#include "contract/host_services.h"
+#include "host/screen/codepage.h"
+#include "host/screen/load_progress.h"
+#include "host/screen/typed_date.h"
 
 namespace torvel {
 namespace {
@@ -761,26 +763,21 @@ bool Read(const char* path, HostData& data, HostSection* host, std::vector<int32
 
 }  // namespace
 
-bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
-                 std::string* error) {
-  HostData& data = Data();
+bool LayOutDataSet(const char* path, HostData* records, HostSection* host,
+                   std::vector<int32_t>* excludedCategories, std::string* error) {
+  HostData& data = *records;
   data.Clear();
   excludedCategories->clear();
-  if (!path) {
-    ConfigureTables(*host);
-    return true;
-  }
+  if (!path) return true;
   if (!Read(path, data, host, excludedCategories, error)) {
     // Nothing of a bad file stays: the tables and the host are as without a data set.
     data.Clear();
     excludedCategories->clear();
     *host = HostSection{};
-    ConfigureTables(*host);
     return false;
   }
   data.customersPacked.Pack(data.customers);
   data.productsPacked.Pack(data.products);
-  ConfigureTables(*host);
   return true;
 }
 

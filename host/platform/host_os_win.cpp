@@ -6,7 +6,7 @@
 #include <io.h>
 #include <vector>
 
-#include "host/screen/codepage.h"
+#include "platform/platform.h"
 
 namespace torvel::os {
 
@@ -77,7 +77,15 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
 }
 
 // The host's machines name files in Windows-1250; TORVEL's own names are UTF-8, opened wide.
-std::string HostNameToPath(const char* hostName) { return codepage::Cp1250ToUtf8(hostName); }
+std::string HostNameToPath(const char* hostName) {
+  std::string path;
+  for (const char* p = hostName; *p; ++p) {
+    char utf8[3];
+    const char32_t cp = zolt::platform::Cp1250CodePoint(static_cast<unsigned char>(*p));
+    path.append(utf8, zolt::platform::EncodeUtf8(cp != 0 ? cp : U'?', utf8));
+  }
+  return path;
+}
 
 namespace {
 

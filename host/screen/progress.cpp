@@ -35,9 +35,9 @@ void Draw() {
 
 }  // namespace
 
-void ConfigureProgress(const TorvelSetup& setup) {
+void ConfigureProgress(bool quiet) {
   g_progress = Progress{};
-  g_progress.shown = !setup.quiet && os::IsTerminal(stderr);
+  g_progress.shown = !quiet && os::IsTerminal(stderr);
 }
 
 bool ProgressShown() { return g_progress.shown; }

@@ -3,11 +3,10 @@
 // standard error is a terminal and zolt-host is not --quiet.
 #pragma once
 
-#include "host/torvel/control.h"
-
 namespace torvel {
 
-void ConfigureProgress(const TorvelSetup& setup);
+// quiet: zolt-host's --quiet.
+void ConfigureProgress(bool quiet);
 // Whether progress lines are shown at all: standard error is a terminal and zolt-host is not
 // --quiet (also the data set load's, host/screen/load_progress.h).
 bool ProgressShown();

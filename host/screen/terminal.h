@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "host/torvel/control.h"
+#include "host/screen/event_field.h"
 #include "host/screen/screen_text.h"
-#include "host/torvel/state.h"
 
 namespace torvel::terminal {
 
 // Refused with a message naming --interactive where the build has no terminal front end.
-bool Configure(const TorvelSetup& setup, std::string* error);
+// interactive: --interactive was given.
+bool Configure(bool interactive, std::string* error);
 bool Interactive();
 void Finish();
 

@@ -207,10 +207,10 @@ int64_t FieldNumber(const std::vector<EventField>& fields, const char* name) {
 
 }  // namespace
 
-bool Configure(const TorvelSetup& setup, std::string* error) {
+bool Configure(bool interactive, std::string* error) {
   Finish();
   g_term = Terminal{};
-  if (!setup.interactive) return true;
+  if (!interactive) return true;
   g_term.tty = std::fopen("/dev/tty", "r+");
   if (!g_term.tty) {
     *error = "--interactive: this process has no terminal (/dev/tty) to show the dialog on";

@@ -3,8 +3,8 @@
 
 namespace torvel::terminal {
 
-bool Configure(const TorvelSetup& setup, std::string* error) {
-  if (!setup.interactive) return true;
+bool Configure(bool interactive, std::string* error) {
+  if (!interactive) return true;
   *error = "--interactive: the Windows build has no terminal front end; use the native build";
   return false;
 }

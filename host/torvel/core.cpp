@@ -1,16 +1,10 @@
-// The core of the reference host: its configuration, the plug-in acceptance check, the interface
-// version, menu commands, mode flags, the automatic-mode flag, the callback, and the services a
-// plug-in must never call.
+// The core services of the reference host: the plug-in acceptance check, the interface version,
+// menu commands, mode flags, the automatic-mode flag, the callback, and the services a plug-in
+// must never call; with what the data set's host section and --auto set of them.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <string>
 
-#include "host/screen/codepage.h"
-#include "host/torvel/export_directory.h"
-#include "host/screen/progress.h"
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
 
@@ -29,11 +23,17 @@ struct CoreState {
 
 namespace torvel {
 
-[[noreturn]] void ServiceFault(uint16_t ordinal, const char* what) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "TORVEL: service %u: %s\n", unsigned(ordinal), what);
-  std::fflush(stderr);
-  std::abort();
+void ResetCore() { g_core = CoreState{}; }
+
+void ConfigureCore(const HostSection& host, bool autoMode) {
+  g_core.host = host;
+  g_core.autoMode = autoMode ? 1 : 0;
+  g_core.modeFlags = host.modeFlags;
+}
+
+const CommandRegistration* RegisteredCommand(uint16_t command) {
+  auto it = g_core.commands.find(command);
+  return it == g_core.commands.end() ? nullptr : it->second;
 }
 
 }  // namespace torvel
@@ -106,60 +106,3 @@ TORVEL_NEVER_CALLED(52016)
 TORVEL_NEVER_CALLED(41399)
 TORVEL_NEVER_CALLED(52015)
 #undef TORVEL_NEVER_CALLED
-
-// ---- Control interface -----------------------------------------------------------------------
-
-namespace {
-
-int32_t Fail(char* error, int32_t errorSize, const std::string& message) {
-  if (error && errorSize > 0) std::snprintf(error, errorSize, "%s", message.c_str());
-  return 2;
-}
-
-}  // namespace
-
-TORVEL_CONTROL int32_t TorvelConfigure(const TorvelSetup* setup, char* error, int32_t errorSize) {
-  static const TorvelSetup kNone{};
-  const TorvelSetup& s = setup ? *setup : kNone;
-  std::string message;
-
-  g_core = CoreState{};
-  torvel::ConfigureUserOutput(s);
-  torvel::ConfigureRunReport();
-  torvel::ConfigureProgress(s);
-  torvel::ConfigureMemory(s);
-  if (!torvel::ConfigureFiles(s, &message)) return Fail(error, errorSize, message);
-  if (!torvel::ConfigureClock(s, &message)) return Fail(error, errorSize, message);
-  torvel::ConfigureSettings();
-  if (!torvel::ConfigureDialog(s, &message)) return Fail(error, errorSize, message);
-
-  std::vector<int32_t> excluded;
-  if (!torvel::LoadDataSet(s.dataFile, &g_core.host, &excluded, &message))
-    return Fail(error, errorSize, message);
-  torvel::SetExcludedCategories(excluded);
-
-  g_core.autoMode = s.autoMode ? 1 : 0;
-  g_core.modeFlags = g_core.host.modeFlags;
-
-  torvel::RestoreAllOrdinals();
-  for (uint16_t ordinal : g_core.host.missingOrdinals) torvel::MarkOrdinalMissing(ordinal);
-  return 0;
-}
-
-TORVEL_CONTROL TorvelCommandHandler TorvelRegisteredCommand(uint16_t command) {
-  auto it = g_core.commands.find(command);
-  if (it == g_core.commands.end()) return nullptr;
-  return reinterpret_cast<TorvelCommandHandler>(it->second->handler);
-}
-
-TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats) {
-  *stats = TorvelStats{};
-  torvel::MemoryStats(stats);
-  torvel::FileStats(stats);
-  stats->messages = torvel::UserMessageCount();
-}
-
-TORVEL_CONTROL void TorvelFinish() {
-  torvel::EndProgressLine();
-  torvel::FinishUserOutput();
-}

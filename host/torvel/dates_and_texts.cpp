@@ -11,6 +11,7 @@
 
 #include "contract/code_pages.h"
 #include "host/screen/codepage.h"
+#include "host/screen/typed_date.h"
 #include "host/platform/host_os.h"
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
@@ -49,13 +50,6 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
   *y = static_cast<int>(yy + (*m <= 2));
 }
 
-bool ValidCivil(int y, int m, int d) {
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int last = kDays[m - 1] + (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0));
-  return d <= last;
-}
-
 // The plug-in's default period ends yesterday and starts this many days before today.
 constexpr int64_t kDefaultPeriodDays = 7;
 
@@ -78,7 +72,7 @@ int Number(const char* s, int n) {
 bool HostDateDays(const char* date, int64_t* days) {
   if (!date || !DigitsAt(date, 8)) return false;
   int y = Number(date, 4), m = Number(date + 4, 2), d = Number(date + 6, 2);
-  if (!ValidCivil(y, m, d)) return false;
+  if (!torvel::ValidCalendarDate(y, m, d)) return false;
   *days = DaysFromCivil(y, unsigned(m), unsigned(d));
   return true;
 }
@@ -122,42 +116,6 @@ void Today(int* y, int* m, int* d) {
 }  // namespace
 
 namespace torvel {
-
-bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
-  if (!typed || std::strlen(typed) != 10 || !DigitsAt(typed, 4) || typed[4] != '-' ||
-      !DigitsAt(typed + 5, 2) || typed[7] != '-' || !DigitsAt(typed + 8, 2))
-    return false;
-  int y = Number(typed, 4), m = Number(typed + 5, 2), d = Number(typed + 8, 2);
-  if (!ValidCivil(y, m, d)) return false;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  *hostDate = buf;
-  return true;
-}
-
-bool DateFieldCharacter(char c) { return (c >= '0' && c <= '9') || c == '.'; }
-
-bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why) {
-  const char* t = typed.c_str();
-  int y = 0, m = 0, d = 0;
-  if (typed.size() == 8 && DigitsAt(t, 8)) {
-    y = Number(t, 4), m = Number(t + 4, 2), d = Number(t + 6, 2);
-  } else if (typed.size() == 10 && DigitsAt(t, 2) && t[2] == '.' && DigitsAt(t + 3, 2) &&
-             t[5] == '.' && DigitsAt(t + 6, 4)) {
-    d = Number(t, 2), m = Number(t + 3, 2), y = Number(t + 6, 4);
-  } else {
-    *why = "'" + typed + "' is not a date: type it as YYYYMMDD or DD.MM.YYYY";
-    return false;
-  }
-  if (!ValidCivil(y, m, d)) {
-    *why = "'" + typed + "' is no day of the calendar from 01.01.0001 to 31.12.9999";
-    return false;
-  }
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  *hostDate = buf;
-  return true;
-}
 
 bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
   g_clock = Clock{};

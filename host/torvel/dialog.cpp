@@ -32,6 +32,7 @@
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
 #include "host/screen/terminal.h"
+#include "host/screen/typed_date.h"
 
 using namespace zolt;
 using torvel::ParsedTemplate;
@@ -263,7 +264,7 @@ namespace torvel {
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error) {
   g_dialog = DialogState{};
   g_dialog.cancel = setup.cancel != 0;
-  return terminal::Configure(setup, error) &&
+  return terminal::Configure(setup.interactive != 0, error) &&
          TypedDate("--from", setup.from, &g_dialog.inputs[0], error) &&
          TypedDate("--to", setup.to, &g_dialog.inputs[1], error) &&
          TypedText("--symbol", setup.symbol, kSymbolInputLength, &g_dialog.inputs[2], error) &&
@@ -403,7 +404,7 @@ uint16_t RunScripted(const ParsedTemplate& t, int32_t templateId, void* dialog,
     if (!torvel::ItemOfKey(t, key, &item))
       torvel::ServiceFault(zolt::kOrdinal_HostRunDialog,
           (std::string("the template has no item for ") + KeyName(key)).c_str());
-    torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+    torvel::CallDialogEvent(dialog, g_dialog.runs, static_cast<int16_t>(item), kKeyPressedEvent);
   }
   RecordDialog(t, templateId, inputs);
   *keyName = g_dialog.cancel ? "Esc" : "F12";
@@ -439,7 +440,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
   g_dialog.shownWarehouses = g_dialog.shownGroups = DialogState::Shown{};
   g_dialog.categoryItem = 0;
   g_dialog.running = true;
-  torvel::CallDialogEvent(dialog, kNoDialogItem, kDialogOpenedEvent);
+  torvel::CallDialogEvent(dialog, g_dialog.runs, kNoDialogItem, kDialogOpenedEvent);
 
   const std::vector<torvel::DialogInput> inputs = InputFields(t, data);
   std::string keyName;
@@ -449,7 +450,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRunDialog(void* dialog, const void* dia
     run.pressKey = [&](uint16_t key) {
       uint16_t item = 0;
       if (!torvel::ItemOfKey(t, key, &item)) return false;
-      torvel::CallDialogEvent(dialog, static_cast<int16_t>(item), kKeyPressedEvent);
+      torvel::CallDialogEvent(dialog, g_dialog.runs, static_cast<int16_t>(item), kKeyPressedEvent);
       return true;
     };
     run.view = [&](int focus) { return ViewOf(t, inputs, focus); };

@@ -7,6 +7,8 @@
 #include "contract/keys.h"
 #include "host/dataset/host_data.h"
 #include "host/screen/terminal.h"
+#include "host/screen/typed_date.h"
+#include "host/torvel/state.h"
 
 namespace torvel {
 namespace {

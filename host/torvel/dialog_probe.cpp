@@ -4,7 +4,6 @@
 // each dialog run's object once, before the run's first event.
 #include "host/torvel/control.h"
 #include "host/torvel/dialog_base.h"
-#include "host/torvel/state.h"
 
 namespace {
 
@@ -23,10 +22,10 @@ TORVEL_CONTROL void TorvelSetDialogProbe(TorvelDialogInspector inspect,
 
 namespace torvel {
 
-int32_t CallDialogEvent(void* dialog, int16_t item, int16_t eventCode) {
+int32_t CallDialogEvent(void* dialog, int32_t run, int16_t item, int16_t eventCode) {
   if (g_probe.event) {
-    if (g_probe.inspect && g_probe.inspectedRun != DialogRunCount()) {
-      g_probe.inspectedRun = DialogRunCount();
+    if (g_probe.inspect && g_probe.inspectedRun != run) {
+      g_probe.inspectedRun = run;
       g_probe.inspect(dialog);
     }
     return g_probe.event(dialog, item, eventCode);

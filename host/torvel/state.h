@@ -1,6 +1,8 @@
-// How the parts of the reference host meet. Each part (core, memory, settings, user output,
-// dialog base, dialogs, files, clock and texts, tables and data set) keeps its own state in its
-// own file; TorvelConfigure (core.cpp) resets and sets up every part through these functions.
+// How the parts of TORVEL meet. Each service file (core, memory, tables, files, dialogs, settings,
+// dates and texts) and each file of what they share (what a user sees, the run report,
+// formatted text, service faults) keeps its own state; TorvelConfigure (control.cpp), above them
+// all, resets and sets up every part through these functions. The service files call what they
+// share, which call none of them.
 #pragma once
 
 #include <cstdarg>
@@ -9,24 +11,18 @@
 #include <vector>
 
 #include "contract/host_services.h"
+#include "host/dataset/loader.h"
+#include "host/screen/event_field.h"
 #include "host/torvel/control.h"
 
 namespace torvel {
 
-// ---- The "host" section of a data set (defaults describe a complete, accepting host). --------
-struct HostSection {
-  int32_t interfaceVersion = zolt::kInterfaceVersion;
-  bool acceptsModule = true;
-  std::string rejectReason;               // Mazovia
-  std::vector<uint16_t> missingOrdinals;
-  std::vector<int32_t> missingTables;
-  std::vector<std::pair<int32_t, int32_t>> recordSizes;  // table -> reported record length
-  uint32_t modeFlags = 0;
-};
-
-// ---- Data set and tables (host/dataset/loader.cpp, tables.cpp) ------------------------------
+// ---- Tables (tables.cpp) --------------------------------------------------------------------
+// The host's records (host/dataset/host_data.h), one set for the process.
+HostData& Data();
 // Loads the data set (or, with a null path, tables that exist but hold no records) into the
-// host's tables. On error returns false with "JSON path: what is wrong" in *error.
+// host's tables (LayOutDataSet, then ConfigureTables). On error returns false with "JSON path:
+// what is wrong" in *error.
 bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
                  std::string* error);
 // What the plug-in did with the tables so far (for tests of the scan protocol).
@@ -40,6 +36,9 @@ struct TableStats {
   int32_t service51429Calls = 0;
 };
 TableStats GetTableStats();
+// Resets every table (handles, record buffers, keys, cursor counters) and applies what the
+// data set's host section says of tables, once the records are in place.
+void ConfigureTables(const HostSection& host);
 
 // ---- Memory (memory.cpp) --------------------------------------------------------------------
 void ConfigureMemory(const TorvelSetup& setup);
@@ -56,13 +55,6 @@ std::string ResolveHostPath(const char* name);
 
 // ---- Clock, dates and texts (dates_and_texts.cpp) -------------------------------------------
 bool ConfigureClock(const TorvelSetup& setup, std::string* error);
-// "YYYY-MM-DD" -> host date "YYYYMMDD"; false when it is not a valid date.
-bool TypedDateToHostDate(const char* typed, std::string* hostDate);
-// What a person types into a host date field: the host date itself, "YYYYMMDD", or its display
-// form, "DD.MM.YYYY". The host date, or false with why (one line).
-bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why);
-// Whether a typed character can be part of a date field's text (a digit, or a display form's dot).
-bool DateFieldCharacter(char c);
 
 // ---- Dialogs and pickers (dialog.cpp) -------------------------------------------------------
 bool ConfigureDialog(const TorvelSetup& setup, std::string* error);
@@ -74,14 +66,7 @@ int32_t LiveDialogContexts();
 
 // ---- What a user would see (user_output.cpp) ------------------------------------------------
 void ConfigureUserOutput(const TorvelSetup& setup);
-// One field of a recorded event. A text field holds Mazovia text and is shown in UTF-8.
-struct EventField {
-  const char* name;
-  std::string text;       // used when isNumber is false
-  int64_t number = 0;
-  bool isNumber = false;
-  bool isMazovia = false;
-};
+// The fields of a recorded event (host/screen/event_field.h).
 EventField TextField(const char* name, const std::string& mazovia);
 EventField PlainField(const char* name, const std::string& utf8);
 EventField NumberField(const char* name, int64_t value);
@@ -111,6 +96,14 @@ std::string QuotedForOneLine(const std::string& utf8);
 bool FormatToString(const char* format, va_list args, std::string* out);
 
 // ---- Core (core.cpp) ------------------------------------------------------------------------
+// No commands, a complete and accepting host, not in automatic mode.
+void ResetCore();
+// What the data set's host section and --auto say of the host.
+void ConfigureCore(const HostSection& host, bool autoMode);
+// The registration of a menu command, or null when none is registered.
+const zolt::CommandRegistration* RegisteredCommand(uint16_t command);
+
+// ---- Service faults (service_fault.cpp) -----------------------------------------------------
 // Stops the process with a clear message: a service was called that must not be, or that the
 // reference host does not provide.
 [[noreturn]] void ServiceFault(uint16_t ordinal, const char* what);

@@ -5,8 +5,10 @@
 #include <unordered_set>
 
 #include "host/dataset/host_data.h"
+#include "host/dataset/loader.h"
 #include "host/screen/progress.h"
 #include "host/torvel/services.h"
+#include "host/torvel/state.h"
 
 using namespace zolt;
 
@@ -25,23 +27,6 @@ struct TableObject {
   std::vector<char> buffer;
 };
 
-struct TableLayout {
-  int32_t number;
-  int32_t layoutSize;
-};
-
-// Sizes of the laid-out records; 48 and 201 hold no data, only the size check opens them.
-constexpr TableLayout kTables[] = {
-    {kTableHeaders811, sizeof(Header811Record)}, {kTableLines811, sizeof(Line811Record)},
-    {kTableHeaders103, sizeof(Header103Record)}, {kTableLines103, sizeof(Line103Record)},
-    {kTableCustomers, sizeof(CustomerRecord)},   {kTableProducts, sizeof(ProductRecord)},
-    {kTableCompany, sizeof(CompanyRecord)},      {kTableW3, kRecordSizeW3},
-    {kTableOfak, kRecordSizeOfak},
-};
-constexpr int kTableCount = sizeof(kTables) / sizeof(kTables[0]);
-static_assert(sizeof(Header103Record) == 1024 && sizeof(Line103Record) == 256 &&
-                  sizeof(CompanyRecord) == 2304,
-              "record sizes of the tables without a name");
 
 // The query cursor as the host keeps it, inside the plug-in's 192-byte storage. The last word
 // says what became of the storage: 0 (the plug-in's mark of a fresh cursor), live or destroyed.
@@ -68,7 +53,7 @@ static_assert(sizeof(KeyImage) <= kKeyBufferSize, "");
 constexpr uint32_t kKeyMagic = 0x5945594B;
 
 struct TablesState {
-  TableObject tables[kTableCount];
+  TableObject tables[kHostTableCount];
   int32_t customerKey = 0;
   int32_t productKey = 0;
   int16_t warehouseKey = 0;
@@ -79,8 +64,8 @@ struct TablesState {
 HostData g_data;
 
 int IndexOfTable(int32_t number) {
-  for (int i = 0; i < kTableCount; ++i)
-    if (kTables[i].number == number) return i;
+  for (int i = 0; i < kHostTableCount; ++i)
+    if (kHostTables[i].number == number) return i;
   return -1;
 }
 
@@ -113,7 +98,7 @@ bool SelectRecords(int tableIndex, int32_t keyNumber, int32_t keyValue, uint32_t
       *end = *first + links[keyValue - 1].count;
     }
   };
-  const int32_t table = kTables[tableIndex].number;
+  const int32_t table = kHostTables[tableIndex].number;
   if (table == kTableHeaders103 && keyNumber == kKeyHeaders103) {
     *first = 0, *end = uint32_t(g_data.family103.headers.Size());
   } else if (table == kTableLines103 && keyNumber == kKeyLines103) {
@@ -152,27 +137,32 @@ void Fetch(TableObject& table, const PackedRecords& packed, std::size_t i) {
 
 HostData& Data() { return g_data; }
 
-bool IsHostTable(int32_t table) { return IndexOfTable(table) >= 0; }
+bool LoadDataSet(const char* path, HostSection* host, std::vector<int32_t>* excludedCategories,
+                 std::string* error) {
+  const bool loaded = LayOutDataSet(path, &g_data, host, excludedCategories, error);
+  ConfigureTables(*host);
+  return loaded;
+}
 
 void ConfigureTables(const HostSection& host) {
   g_tables.customerKey = g_tables.productKey = 0;
   g_tables.warehouseKey = 0;
   g_tables.stats = TableStats{};
   g_tables.cursorsInUse.clear();
-  for (int i = 0; i < kTableCount; ++i) {
+  for (int i = 0; i < kHostTableCount; ++i) {
     TableObject& t = g_tables.tables[i];
     // The handle and its buffer stay where they are: a plug-in may still hold them.
-    if (t.buffer.size() != std::size_t(kTables[i].layoutSize))
-      t.buffer.assign(std::size_t(kTables[i].layoutSize), 0);
+    if (t.buffer.size() != std::size_t(kHostTables[i].layoutSize))
+      t.buffer.assign(std::size_t(kHostTables[i].layoutSize), 0);
     else
       std::fill(t.buffer.begin(), t.buffer.end(), 0);
     std::memcpy(t.handle.HostPrivate, &kHandleMagic, 4);
-    int16_t number = int16_t(kTables[i].number);
+    int16_t number = int16_t(kHostTables[i].number);
     std::memcpy(t.handle.HostPrivate + 4, &number, 2);
-    t.handle.RecordSize = int16_t(kTables[i].layoutSize);
+    t.handle.RecordSize = int16_t(kHostTables[i].layoutSize);
     t.handle.RecordBuffer = t.buffer.data();
-    t.number = kTables[i].number;
-    t.layoutSize = kTables[i].layoutSize;
+    t.number = kHostTables[i].number;
+    t.layoutSize = kHostTables[i].layoutSize;
     t.mode = 0;
     t.missing = false;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/screen/typed_date.h"
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
 #include "tests/unit/harness.h"

@@ -256,9 +256,9 @@ TEST_F(OnDialogEventTest, TheHostReachesTheHandlerThroughTheVirtualTable) {
   setup.warehouses = "9";
   StartHost();
   CExportZOLT exporter(1);
-  EXPECT_EQ(torvel::CallDialogEvent(&exporter, 17166, 5), -2);
+  EXPECT_EQ(torvel::CallDialogEvent(&exporter, 0, 17166, 5), -2);
   EXPECT_EQ(exporter.Options.WarehouseSelection[9], 1);
-  EXPECT_EQ(torvel::CallDialogEvent(&exporter, 1234, 5), 0);
+  EXPECT_EQ(torvel::CallDialogEvent(&exporter, 0, 1234, 5), 0);
 }
 
 }  // namespace

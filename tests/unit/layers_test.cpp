@@ -16,7 +16,8 @@ namespace {
 
 struct Layer {
   const char* folder;
-  std::set<std::string> mayUse;  // folders whose headers it may include, its own among them
+  // Folders whose headers it may include, its own among them, and single headers of others.
+  std::set<std::string> mayUse;
   // Headers of those folders it must not include all the same.
   std::set<std::string> never;
 };
@@ -32,9 +33,34 @@ const Layer kLayers[] = {
      {"shell", "export", "files", "collect", "contract", "platform"},
      {"export/export_object.h"}},
     // The reference host reaches the plug-in only through contract/, and never calls through the
-    // plug-in's import table.
-    {"host", {"host", "contract", "platform"}, {"contract/host_calls.h"}},
+    // plug-in's import table. Its rooms point one way too: the program drives TORVEL through the
+    // control interface alone; the services read the data set's records and show what a person
+    // sees; the loader shows its progress; what a person sees uses neither.
+    {"host/zolt_host",
+     {"host/zolt_host", "host/torvel/control.h", "host/platform", "contract", "platform"},
+     {"contract/host_calls.h"}},
+    {"host/torvel",
+     {"host/torvel", "host/dataset", "host/screen", "host/platform", "contract", "platform"},
+     {"contract/host_calls.h"}},
+    {"host/dataset",
+     {"host/dataset", "host/screen", "host/platform", "contract", "platform"},
+     {"contract/host_calls.h"}},
+    {"host/screen", {"host/screen", "host/platform", "contract", "platform"}, {"contract/host_calls.h"}},
+    {"host/platform", {"host/platform", "platform"}, {}},
 };
+
+// The folder an include names: its first part, or, in the reference host, its room.
+std::string FolderOf(const std::string& include) {
+  const std::size_t first = include.find('/');
+  if (include.compare(0, first, "host") != 0) return include.substr(0, first);
+  const std::size_t second = include.find('/', first + 1);
+  return second == std::string::npos ? include : include.substr(0, second);
+}
+
+bool MayInclude(const Layer& layer, const std::string& include) {
+  if (layer.never.count(include)) return false;
+  return layer.mayUse.count(FolderOf(include)) || layer.mayUse.count(include);
+}
 
 std::vector<std::filesystem::path> SourcesOf(const std::string& folder) {
   std::vector<std::filesystem::path> sources;
@@ -48,7 +74,7 @@ std::vector<std::filesystem::path> SourcesOf(const std::string& folder) {
 }
 
 TEST(Layers, EveryFolderIncludesOnlyWhatLiesBelowIt) {
-  const std::regex include(R"re(^\s*#\s*include\s+"(([a-z_]+)/[^"]+)")re");
+  const std::regex include(R"re(^\s*#\s*include\s+"([a-z_]+/[^"]+)")re");
   for (const Layer& layer : kLayers) {
     SCOPED_TRACE(layer.folder);
     const auto sources = SourcesOf(layer.folder);
@@ -62,7 +88,7 @@ TEST(Layers, EveryFolderIncludesOnlyWhatLiesBelowIt) {
         std::smatch m;
         if (!std::regex_search(line, m, include)) continue;
         ++projectIncludes;
-        if (!layer.mayUse.count(m[2].str()) || layer.never.count(m[1].str()))
+        if (!MayInclude(layer, m[1].str()))
           wrong.push_back(path.string() + ":" + std::to_string(number) + ": " + m[1].str());
       }
     }
@@ -71,6 +97,22 @@ TEST(Layers, EveryFolderIncludesOnlyWhatLiesBelowIt) {
     for (const auto& w : wrong) list += "\n  " + w;
     EXPECT_TRUE(wrong.empty()) << "includes against the layers:" << list;
   }
+}
+
+// host/ holds its rooms and nothing else (but a CMake list), so that every file of the reference
+// host is held to its room's line above.
+TEST(Layers, TheReferenceHostIsItsRoomsAlone) {
+  std::set<std::string> rooms;
+  for (const Layer& layer : kLayers)
+    if (std::string(layer.folder).rfind("host/", 0) == 0) rooms.insert(layer.folder);
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(zolt::testing::SourcePath("host"))) {
+    ++seen;
+    const std::string name = "host/" + entry.path().filename().string();
+    if (entry.is_regular_file() && name == "host/CMakeLists.txt") continue;
+    EXPECT_TRUE(entry.is_directory() && rooms.count(name)) << name << " is not one of host/'s rooms";
+  }
+  EXPECT_GT(seen, 0);
 }
 
 // Only the two platform parts know which platform they are built for. The macro's name is put
