@@ -1,6 +1,7 @@
 #include "host/platform/host_os.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,5 +36,10 @@ std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen
 // The native build's ordinals are ZoltOrdinalExports alone, which host/torvel/export_directory.cpp rewrites itself.
 void RestoreExportTable() {}
 void RemoveExportedOrdinal(uint16_t) {}
+
+void KillThisProcess() {
+  raise(SIGKILL);
+  _exit(137);
+}
 
 }  // namespace torvel::os
