@@ -64,4 +64,7 @@ void RestoreExportTable();
 // Makes the loader's lookup of one of the library's ordinals fail.
 void RemoveExportedOrdinal(uint16_t ordinal);
 
+// Ends the process at once, as a kill does: nothing is flushed, closed or run on the way out.
+[[noreturn]] void KillThisProcess();
+
 }  // namespace torvel::os

@@ -1,6 +1,7 @@
 #include "host/platform/host_os.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,5 +68,10 @@ std::string HostNameToPath(const char* hostName) {
 // The native build's ordinals are ZoltOrdinalExports alone, which host/torvel/export_directory.cpp rewrites itself.
 void RestoreExportTable() {}
 void RemoveExportedOrdinal(uint16_t) {}
+
+void KillThisProcess() {
+  raise(SIGKILL);
+  _exit(137);
+}
 
 }  // namespace torvel::os

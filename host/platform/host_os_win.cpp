@@ -124,6 +124,11 @@ void RestoreExportTable() {
     if (table[i] != g_linkedTable[i]) WriteEntry(&table[i], g_linkedTable[i]);
 }
 
+void KillThisProcess() {
+  TerminateProcess(GetCurrentProcess(), 137);
+  ExitProcess(137);
+}
+
 void RemoveExportedOrdinal(uint16_t ordinal) {
   DWORD base = 0, count = 0;
   DWORD* table = ExportAddressTable(&base, &count);

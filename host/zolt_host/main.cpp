@@ -137,6 +137,12 @@ bool RunCompleted(const Torvel& torvel, int run) {
     Say("run %d did not complete: the plug-in sent no export summary", run);
     return false;
   }
+  // In automatic mode the log is the only record of an export: one whose summary it lacks is
+  // not on record, and the next step (a transfer, a check) would take the folder on trust.
+  if (report.unstoredSummaries > 0) {
+    Say("run %d did not complete: its export summary could not be stored in the log", run);
+    return false;
+  }
   if (report.incompleteNotices > 0) {
     Say("run %d did not complete: the plug-in reported the export incomplete", run);
     return false;

@@ -69,6 +69,7 @@ TorvelSetup Options::Setup() const {
   s.failFileOpAt = failFileOpFrom ? failFileOpFrom : failFileOp;
   s.failFileOpPersist = failFileOpFrom ? 1 : 0;
   s.interactive = interactive ? 1 : 0;
+  s.killAt = OrNull(killAt);
   return s;
 }
 
@@ -124,6 +125,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, Options* o, i
   app.add_option("--fail-write", o->failWrite, "NAME:N: the N-th write to NAME fails");
   app.add_option("--fail-close", o->failClose,
                  "NAME[:N]: the N-th (default first) close of NAME fails");
+  app.add_option("--kill-at", o->killAt,
+                 "OPERATION:NAME[:N]: the process ends at once, as by kill -9, just before the N-th "
+                 "(default first) open, close or append of NAME");
   auto* failFileOp = app.add_option("--fail-file-op", o->failFileOp, "the N-th file operation fails")
                          ->transform(DecimalNumber(1, 2147483647));
   app.add_option("--fail-file-op-from", o->failFileOpFrom,
