@@ -14,6 +14,7 @@
 #include "files/empty_value_notice.h"
 #include "files/export_folder.h"
 #include "files/export_folder_refusal.h"
+#include "files/export_period.h"
 #include "files/export_formats.h"
 #include "platform/platform.h"
 
@@ -132,8 +133,12 @@ void FormInfoLineAsRow(char* line, const void* info) {
 
 int32_t WriteExportFiles(const ExportOptions& options, const HostTables& tables,
                          const RunRows& rows, const RunLog& log) {
-  // Options that name no usable export folder: no folder, no file, no summary, only why. Nothing
-  // was exported, so there is nothing to call incomplete either.
+  // A period that is not one, or options that name no usable export folder: no folder, no file,
+  // no summary, only why. Nothing was exported, so there is nothing to call incomplete either.
+  if (const char* refusal = PeriodRefusal(options)) {
+    log.Message(refusal);
+    return 1;
+  }
   char refusalText[kRefusalSize];
   if (const char* refusal = ExportFolderRefusal(options, refusalText)) {
     log.Message(refusal);
@@ -244,6 +249,7 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
                                 paths[kInvoiceLines], rows.InvoiceLines.Count, paths[kProducts],
                                 rows.Products.Count, paths[kStock], rows.Stock.Count, paths[kInfo],
                                 1);
+  AppendBackwardsPeriodNote(line, kExportLineSize, options);
   AppendEmptyValueNotice(line, kExportLineSize, rows.InvoiceLines);
   log.RunEnd(line);
   return true;

@@ -55,6 +55,7 @@ struct TorvelStats {
   int32_t fileFailures;     // of them, failed by injection
   int32_t openStreams;      // streams opened and not closed
   int32_t messages;         // notices, message boxes and alerts shown
+  uint32_t smallestFailedAlloc;  // bytes the smallest injected allocation failure asked for
 };
 TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats);
 

@@ -187,10 +187,7 @@ std::string JoinPath(std::string folder, const std::string& name) {
   return folder + name;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
-}
+bool IsFolder(const std::string& path) { return torvel::os::IsFolder(path); }
 
 OpenStream* CheckedStream(HostStream* stream, uint16_t ordinal) {
   auto* s = reinterpret_cast<OpenStream*>(stream);
@@ -278,9 +275,7 @@ namespace torvel {
 bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
   CloseAll();
   g_files = FileState{};
-  std::error_code ec;
-  std::string current = std::filesystem::current_path(ec).string();
-  if (ec) current = ".";
+  const std::string current = torvel::os::CurrentFolder();
   if (setup.home) {
     if (!IsFolder(setup.home)) {
       *error = std::string("--home: '") + setup.home + "' is not a folder";
@@ -314,10 +309,7 @@ void FileStats(TorvelStats* stats) {
 const std::string& HomeFolder() { return g_files.home; }
 
 std::string ResolveHostPath(const char* name) {
-  const char* hostName = name ? name : "";
-  std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
-  zolt::platform::NativeFileName(hostName, native.data(), native.size());
-  std::string path(native.data());
+  const std::string path = torvel::os::HostNameToPath(name ? name : "");
   return torvel::os::IsAbsolutePath(path) ? path : JoinPath(g_files.home, path);
 }
 
@@ -358,7 +350,7 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
   if (OperationFails(g_files.failOpen, g_files.opensByName, base)) return nullptr;
   // A folder is not a file, on any platform.
   if (IsFolder(path)) return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), native);
+  std::FILE* file = torvel::os::OpenFile(path, native);
   if (!file) return nullptr;
   // A map's entries stay where they are while it grows, and the counts live until the next
   // configuration, which closes every stream first.
