@@ -5,8 +5,8 @@
     duckdb_peer.py load DATASET DB               # JSON -> CSV -> DuckDB tables (not timed)
     duckdb_peer.py export DB META OUTDIR [--threads N]   # duckdb_export.sql (timed)
 
-The package (@duckdb/node-api, at the version PACKAGE names) is installed with npm into the build
-folder, not into the tree; node runs duckdb_peer.mjs. The files are compared with ours as the
+The package (@duckdb/node-api, at the version PACKAGE names, the one tests/clients/package-lock.json
+pins) is installed with npm into the build folder build/clients, which the import tests share; node runs duckdb_peer.mjs. The files are compared with ours as the
 sqlite3 peer's are (sqlite_peer.compare).
 """
 
@@ -27,7 +27,7 @@ PACKAGE = "@duckdb/node-api"
 VERSION = "1.5.6-r.1"
 SCRIPT = os.path.join(HERE, "duckdb_peer.mjs")
 EXPORT_SQL = os.path.join(HERE, "duckdb_export.sql")
-DEFAULT_MODULES = os.path.join(ROOT, "build", "duckdb-peer")
+DEFAULT_MODULES = os.path.join(ROOT, "build", "clients")
 
 
 def installed(modules):
@@ -36,11 +36,16 @@ def installed(modules):
 
 
 def install(modules):
-    """npm installs the package at its pinned version into `modules` (when not there yet)."""
+    """Installs the package when it is not in `modules` yet. The default folder is the one the
+    import tests use (scripts/install-clients.sh, at the versions of the committed lock file), so
+    the tree holds one pinned copy; another folder gets the same pinned version by npm."""
     if installed(modules):
         return
     if not shutil.which("node") or not shutil.which("npm"):
         raise RuntimeError("the DuckDB peer needs node and npm (apt-get install nodejs npm)")
+    if os.path.abspath(modules) == DEFAULT_MODULES:
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "install-clients.sh")], check=True)
+        return
     os.makedirs(modules, exist_ok=True)
     with open(os.path.join(modules, "package.json"), "w") as f:
         json.dump({"name": "zolt-duckdb-peer", "private": True,
