@@ -6,7 +6,10 @@
 //
 // The files are read into memory first (not timed). Each repeat creates and truncates the six
 // files in TARGET_FOLDER, writes each with one write() and closes it, as the export does, without
-// syncing. Prints one line: "io_floor bytes=N files=6 repeats=R min_s=... median_s=...".
+// syncing. Then the machine's memory bandwidth beside it: a copy of a block of 256 MiB (far past
+// the caches) into another, already touched, best of three. Prints one line:
+// "io_floor bytes=N files=6 repeats=R min_s=... median_s=... samples_s=a,b,... memcpy_gb_s=..."
+// (the bandwidth counts the bytes copied once, in decimal GB per second).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -45,6 +49,23 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
     done += size_t(n);
   }
   return ::close(fd) == 0;
+}
+
+// Bytes per second of memcpy between two blocks that do not fit in any cache.
+double MemcpyBandwidth() {
+  const size_t size = size_t(256) << 20;
+  std::vector<char> from(size, 1), to(size, 0);
+  double best = 0;
+  for (int r = 0; r < 3; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), size);
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Read a byte back so that the copy cannot be left out.
+    if (to[size / 2 + size_t(r)] != 1) return 0;
+    best = std::max(best, double(size) / s);
+  }
+  return best;
 }
 
 }  // namespace
@@ -82,8 +103,13 @@ int main(int argc, char** argv) {
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  std::string samples;
+  for (double s : seconds) samples += (samples.empty() ? "" : ",") + std::to_string(s);
   std::sort(seconds.begin(), seconds.end());
-  std::printf("io_floor bytes=%lld files=6 repeats=%d min_s=%.6f median_s=%.6f\n", total, repeats,
-              seconds.front(), seconds[seconds.size() / 2]);
+  const double bandwidth = MemcpyBandwidth();
+  std::printf("io_floor bytes=%lld files=6 repeats=%d min_s=%.6f median_s=%.6f samples_s=%s "
+              "memcpy_gb_s=%.2f\n",
+              total, repeats, seconds.front(), seconds[seconds.size() / 2], samples.c_str(),
+              bandwidth / 1e9);
   return 0;
 }

@@ -36,6 +36,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
+import duckdb_peer  # noqa: E402
 import sqlite_peer  # noqa: E402
 
 SYMBOL = sqlite_peer.SYMBOL
@@ -197,13 +198,70 @@ def folder_bytes(folder):
     return sum(os.path.getsize(os.path.join(folder, n)) for n in sqlite_peer.FILES)
 
 
+def duckdb_threads(args):
+    """The thread counts the DuckDB peer runs with: 1, the powers of two below the processor
+    count, and the processor count."""
+    if args.duckdb_threads:
+        return sorted({int(t) for t in args.duckdb_threads.split(",")})
+    n = os.cpu_count() or 1
+    counts, t = {1, n}, 2
+    while t < n:
+        counts.add(t)
+        t *= 2
+    return sorted(counts)
+
+
 def bench_size(args, lines):
     data, meta = dataset(args.work, lines, args.seed)
-    runs = args.runs if args.runs else (5 if lines <= 20000 else 3 if lines <= 200000 else 2)
+    calls = args.runs if args.runs else (3 if lines <= 200000 else 2)
     home = os.path.join(args.work, "home-%d" % lines)
-    log("%d lines: zolt-host, %d calls" % (meta["lines"], runs))
-    timing = time_export(args.build, data, meta, home, runs)
+    floor_dir = os.path.join(args.work, "floor-%d" % lines)
+    os.makedirs(floor_dir, exist_ok=True)
+
+    db = os.path.join(args.work, "peer-%d-s%d.db" % (lines, args.seed))
+    if not os.path.exists(db) or os.path.getmtime(db) < os.path.getmtime(data):
+        log("loading the sqlite3 peer's database (not timed)")
+        sqlite_peer.load(data, db)
+    duck_db = os.path.join(args.work, "duckdb-%d-s%d.duckdb" % (lines, args.seed))
+    threads = duckdb_threads(args) if args.duckdb else []
+    if threads and (not os.path.exists(duck_db)
+                    or os.path.getmtime(duck_db) < os.path.getmtime(data)):
+        log("loading the DuckDB peer's database (not timed)")
+        duckdb_peer.load(data, duck_db, args.duckdb_modules)
+    peer_dir = os.path.join(args.work, "peer-%d" % lines)
+    duck_dir = os.path.join(args.work, "duckdb-%d" % lines)
+
+    # Rounds side by side: each runs our export (one zolt-host process), the I/O floor and each
+    # peer once, so that all of them see the same state of the machine; medians of the rounds.
+    timings, floor_samples, floor_out, peer_times = [], [], "", []
+    duck_times = {t: [] for t in threads}
+    for r in range(args.rounds):
+        log("%d lines: round %d of %d: zolt-host (%d calls), I/O floor, sqlite3%s"
+            % (meta["lines"], r + 1, args.rounds, calls,
+               ", DuckDB at %s threads" % ",".join(map(str, threads)) if threads else ""))
+        timings.append(time_export(args.build, data, meta, home, calls))
+        ours = export_folder(home, meta)
+        floor_out = subprocess.run([os.path.join(args.build, "bench", "io_floor"), ours,
+                                    floor_dir, str(args.floor_repeats)], capture_output=True,
+                                   text=True, check=True).stdout
+        floor_samples += [float(x) for x in
+                          re.search(r"samples_s=([\d.,]+)", floor_out).group(1).split(",")]
+        peer_times.append(sqlite_peer.export(db, meta, peer_dir))
+        for t in threads:
+            duck_times[t].append(duckdb_peer.export(duck_db, meta, duck_dir, t,
+                                                    args.duckdb_modules))
     ours = export_folder(home, meta)
+    problems = sqlite_peer.compare(ours, peer_dir)
+    for p in problems:
+        log("sqlite3 peer differs: " + p)
+    duck_problems = sqlite_peer.compare(ours, duck_dir) if threads else []
+    for p in duck_problems:
+        log("DuckDB peer differs: " + p)
+
+    timing = dict(timings[0])
+    timing["wall_s"] = [w for t in timings for w in t["wall_s"]]
+    if "cpu_s" in timing:
+        timing["cpu_s"] = [c for t in timings for c in t["cpu_s"]]
     rows = {name: count_lines(ours, name) for name in sqlite_peer.FILES}
     # The five collections as the run built them: one header row per exported document, one
     # invoice line row per line written, and the distinct customer, stock and product rows.
@@ -212,42 +270,47 @@ def bench_size(args, lines):
                         + rows["FAKT_POZ.TXT"] * ROW_BYTES["InvoiceLines"]
                         + rows["STANY.TXT"] * ROW_BYTES["Stock"]
                         + rows["PRODUKTY.TXT"] * ROW_BYTES["Products"])
-    floor_dir = os.path.join(args.work, "floor-%d" % lines)
-    os.makedirs(floor_dir, exist_ok=True)
-    floor_out = subprocess.run([os.path.join(args.build, "bench", "io_floor"), ours, floor_dir,
-                                str(args.floor_repeats)], capture_output=True, text=True,
-                               check=True).stdout
-    # The floor is a limit, so its best repeat counts (small files vary most between repeats).
-    floor = float(re.search(r"min_s=([\d.]+)", floor_out).group(1))
-
-    db = os.path.join(args.work, "peer-%d-s%d.db" % (lines, args.seed))
-    if not os.path.exists(db) or os.path.getmtime(db) < os.path.getmtime(data):
-        log("loading the peer's database (not timed)")
-        sqlite_peer.load(data, db)
-    peer_dir = os.path.join(args.work, "peer-%d" % lines)
-    peer_times = [sqlite_peer.export(db, meta, peer_dir) for _ in range(args.peer_runs)]
-    problems = sqlite_peer.compare(ours, peer_dir)
-    for p in problems:
-        log("peer differs: " + p)
-
     ours_s = statistics.median(timing["wall_s"])
+    floor = statistics.median(floor_samples)
+    export_bytes = folder_bytes(ours)
+    bandwidth = float(re.search(r"memcpy_gb_s=([\d.]+)", floor_out).group(1))
     result = {
         "lines": meta["lines"], "documents": meta["documents"], "rows": rows,
-        "export_bytes": folder_bytes(ours), "collection_bytes": collection_bytes,
+        "export_bytes": export_bytes, "collection_bytes": collection_bytes,
         "timing": timing, "ours_s": ours_s, "lines_per_s": meta["lines"] / ours_s,
-        "io_floor_s": floor, "io_floor_ratio": ours_s / floor,
+        "rounds": args.rounds, "calls_per_round": calls,
+        "io_floor_s": floor, "io_floor_samples_s": floor_samples,
+        "io_floor_ratio": ours_s / floor,
+        "memcpy_gb_s": bandwidth, "export_bytes_memcpy_s": export_bytes / (bandwidth * 1e9),
         "peer_s": statistics.median(peer_times), "peer_runs_s": peer_times,
         "peer_ratio": statistics.median(peer_times) / ours_s,
         "peer_same_rows": not problems, "peer_problems": problems[:20],
     }
+    if threads:
+        medians = {t: statistics.median(v) for t, v in duck_times.items()}
+        fastest = min(medians, key=medians.get)
+        result.update({
+            "duckdb_runs_s": {str(t): v for t, v in duck_times.items()},
+            "duckdb_1_s": medians[min(threads)], "duckdb_1_threads": min(threads),
+            "duckdb_best_s": medians[fastest], "duckdb_best_threads": fastest,
+            "duckdb_1_ratio": medians[min(threads)] / ours_s,
+            "duckdb_best_ratio": medians[fastest] / ours_s,
+            "duckdb_same_rows": not duck_problems, "duckdb_problems": duck_problems[:20]})
     if "peak_kib" in timing and "rss_before_kib" in timing:
+        # The first call of the first process: the one that builds its rows in new memory.
         run_kib = timing["peak_kib"] - timing["rss_before_kib"]
         result["run_peak_bytes"] = run_kib * 1024
         result["run_peak_over_collections"] = run_kib * 1024 / collection_bytes
         result["run_peak_per_line"] = run_kib * 1024 / meta["lines"]
-    log("%d lines: %.3f s (%.0f lines/s), floor x%.1f, peer %.3f s (x%.2f), same rows: %s"
-        % (meta["lines"], ours_s, result["lines_per_s"], result["io_floor_ratio"],
-           result["peer_s"], result["peer_ratio"], not problems))
+    text = ("%d lines: %.3f s (%.0f lines/s), floor %.4f s (x%.1f), sqlite3 %.3f s (x%.2f)"
+            % (meta["lines"], ours_s, result["lines_per_s"], floor, result["io_floor_ratio"],
+               result["peer_s"], result["peer_ratio"]))
+    if threads:
+        text += (", DuckDB %.3f s at %d threads (x%.2f), %.3f s at %d (x%.2f)"
+                 % (result["duckdb_1_s"], result["duckdb_1_threads"], result["duckdb_1_ratio"],
+                    result["duckdb_best_s"], result["duckdb_best_threads"],
+                    result["duckdb_best_ratio"]))
+    log(text + ", same rows: %s" % (not problems and not duck_problems))
     return result
 
 
@@ -318,6 +381,163 @@ def scale_run(args, lines, wine):
     return result
 
 
+# ---- The instruction counts, the limits and the targets ----------------------------------------
+
+def file_digest(paths):
+    import hashlib
+    h = hashlib.sha256()
+    for path in paths:
+        with open(path, "rb") as f:
+            h.update(f.read())
+    return h.hexdigest()
+
+
+def callgrind_figures(args, lines):
+    """callgrind_split.py's figures for the handler at `lines`; kept in --work with a digest of
+    the binaries and the data set, and made again only when one of them changed (instruction
+    counts do not move with the machine's load)."""
+    import callgrind_split
+    data, meta = dataset(args.work, lines, args.seed)
+    binaries = [os.path.join(args.build, n) for n in ("zolt-host", "TORVEL.so", "ExportZOLT.so")]
+    digest = file_digest([b for b in binaries if os.path.exists(b)] + [data + ".meta.json"])
+    cache = os.path.join(args.work, "callgrind-%d.json" % lines)
+    if os.path.exists(cache):
+        with open(cache) as f:
+            kept = json.load(f)
+        if kept.get("digest") == digest:
+            log("callgrind: the figures of the same binaries and data set, kept in %s" % cache)
+            kept["cached"] = True
+            return kept
+    path, counted = callgrind_split.profile(args.build, args.work, lines, args.seed)
+    result = callgrind_split.split(path, counted)
+    result["digest"] = digest
+    with open(cache, "w") as f:
+        json.dump(result, f, indent=1)
+    result["cached"] = False
+    return result
+
+
+def read_limits(args):
+    path = args.limits or os.path.join(args.work, "limits.json")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return json.load(f)
+
+
+def bisect_limit(args):
+    """The largest export (in --step lines) that completes, between --low and --high, natively
+    or under wine; each probe is one scale run. Written into --work/limits.json beside the other
+    kind's result."""
+    wine = args.bisect == "wine"
+    step = args.step
+    probes = []
+
+    def completes(lines):
+        r = scale_run(args, lines, wine)
+        ok = r["exit"] == 0 and not r["incomplete_notice"] and r["files_match_summary"]
+        probes.append({"lines": r["lines"], "asked": lines, "completed": ok, "exit": r["exit"],
+                       "process_s": r["process_s"], "incomplete_notice": r["incomplete_notice"]})
+        return ok
+
+    low, high = args.low, args.high
+    if completes(high):
+        low, high = high, None
+    while high is not None and high - low > step:
+        mid = low + (high - low) // 2 // step * step
+        if mid <= low:
+            mid = low + step
+        if completes(mid):
+            low = mid
+        else:
+            high = mid
+    path = os.path.join(args.work, "limits.json")
+    limits = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            limits = json.load(f)
+    limits[args.bisect] = {"date": datetime.date.today().isoformat(), "largest_complete": low,
+                           "smallest_failed": high, "step": step, "probes": probes}
+    with open(path, "w") as f:
+        json.dump(limits, f, indent=1)
+    log("bisection %s: largest complete %d, smallest failed %s; in %s"
+        % (args.bisect, low, high, path))
+    return 0
+
+
+def size_near(results, lines):
+    return min(results, key=lambda r: abs(math.log(r["lines"] / lines)))
+
+
+def targets(report):
+    """The figures of the benchmark's targets at the size nearest 1M invoice lines."""
+    results = report["results"]
+    at = size_near(results, 1000000)
+    rows = []
+    cg = report.get("callgrind")
+    if cg:
+        rows.append(("plug-in's own instructions per line (its code and the C library it calls)",
+                     "{:,.0f} ({:,.0f} + {:,.0f}) at {:,} lines".format(
+                         cg["per_line"]["plugin_with_runtime"], cg["per_line"]["plugin_own"],
+                         cg["per_line"]["plugin_runtime"], cg["lines"]), "at most 800",
+                     cg["per_line"]["plugin_with_runtime"] <= 800))
+        rows.append(("whole handler instructions per line",
+                     "{:,.0f} (host's services {:,.0f} + the C library they call {:,.0f})".format(
+                         cg["per_line"]["handler"], cg["per_line"]["host_services"],
+                         cg["per_line"]["host_runtime"]), "at most 2,000",
+                     cg["per_line"]["handler"] <= 2000))
+    if "duckdb_best_ratio" in at:
+        rows.append(("faster than DuckDB at its fastest thread count, side by side",
+                     "{:.2f}x ({:.3f} s at {} threads; at {} thread {:.3f} s, {:.2f}x)".format(
+                         at["duckdb_best_ratio"], at["duckdb_best_s"], at["duckdb_best_threads"],
+                         at["duckdb_1_threads"], at["duckdb_1_s"], at["duckdb_1_ratio"]),
+                     "at least 3x", at["duckdb_best_ratio"] >= 3))
+    rows.append(("faster than the sqlite3 peer, side by side",
+                 "{:.2f}x ({:.3f} s against {:.3f} s)".format(at["peer_ratio"], at["peer_s"],
+                                                             at["ours_s"]),
+                 "at least 15x", at["peer_ratio"] >= 15))
+    if "run_peak_per_line" in at:
+        rows.append(("plug-in's peak memory per line", "{:.0f} B".format(at["run_peak_per_line"]),
+                     "at most 100 B", at["run_peak_per_line"] <= 100))
+    limits = report.get("limits") or {}
+    native, wine = limits.get("native"), limits.get("wine")
+    if native or wine:
+        def shown(x):
+            if not x:
+                return "not measured"
+            return "{:,}{}".format(x["largest_complete"],
+                                   "" if x["smallest_failed"] is None else
+                                   " (fails at {:,})".format(x["smallest_failed"]))
+        rows.append(("largest complete export, native / wine",
+                     "%s / %s (bisection of %s)" % (shown(native), shown(wine),
+                                                    (native or wine)["date"]),
+                     "at least 8M / 4M",
+                     bool(native and wine and native["largest_complete"] >= 8000000
+                          and wine["largest_complete"] >= 4000000)))
+    if report["exponents"]:
+        e = report["exponents"][-1]
+        rows.append(("growth exponent {:,} to {:,} lines".format(e["from"], e["to"]),
+                     "{:.2f}".format(e["ours"]), "at most 1.05", e["ours"] <= 1.05))
+    rows.append(("I/O floor beside memory bandwidth (not a target)",
+                 "floor {:.4f} s median (export/floor {:.1f}); memcpy {:.2f} GB/s, so the "
+                 "{:.1f} MB of the files take {:.4f} s to copy once".format(
+                     at["io_floor_s"], at["io_floor_ratio"], at["memcpy_gb_s"],
+                     at["export_bytes"] / 1e6, at["export_bytes_memcpy_s"]), "", None))
+    return [{"figure": f, "measured": m, "target": t, "met": ok} for f, m, t, ok in rows]
+
+
+def print_targets(report):
+    load = report.get("load_average")
+    print("Targets at {:,} invoice lines (load average {}):".format(
+        size_near(report["results"], 1000000)["lines"],
+        " ".join("%.2f" % x for x in load) if load else "?"))
+    for t in report["targets"]:
+        met = "" if t["met"] is None else ("  met" if t["met"] else "  NOT MET")
+        print("  %-78s %s%s%s" % (t["figure"], t["measured"],
+                                  ("  [target: %s]" % t["target"]) if t["target"] else "", met))
+    sys.stdout.flush()
+
+
 # ---- The document ----------------------------------------------------------------------------
 
 def svg_plot(results):
@@ -325,6 +545,8 @@ def svg_plot(results):
     width, height, left, right, top, bottom = 640, 400, 70, 160, 20, 50
     series = [("our export", "ours_s", "#c0392b"), ("sqlite3 peer", "peer_s", "#2471a3"),
               ("I/O floor", "io_floor_s", "#7f8c8d")]
+    if all("duckdb_best_s" in r for r in results):
+        series.append(("DuckDB, fastest", "duckdb_best_s", "#b7950b"))
     xs = [r["lines"] for r in results]
     ys = [r[key] for r in results for _, key, _ in series]
     x0, x1 = math.floor(math.log10(min(xs))), math.ceil(math.log10(max(xs)))
@@ -374,35 +596,71 @@ def svg_plot(results):
 
 def results_markdown(report):
     m = report["machine"]
+    load = report.get("load_average") or (0, 0, 0)
     lines = [DOC_BEGIN, "",
-             "Measured %s on %s, %s CPUs, %s GiB memory, Linux %s, sqlite3 %s; native build "
-             "(%s), the export files on %s."
+             "Measured %s on %s, %s CPUs, %s GiB memory, Linux %s, sqlite3 %s, DuckDB %s "
+             "(node package); native build (%s), the export files on %s; load average %s at "
+             "the end of the run."
              % (report["date"], m.get("cpu", "?"), m["nproc"], m.get("memory_gib", "?"),
-                m["kernel"], m["sqlite3"], report["build_type"], report["filesystem"]), "",
+                m["kernel"], m["sqlite3"], report.get("duckdb") or "not run",
+                report["build_type"], report["filesystem"], " ".join("%.2f" % x for x in load)),
+             "",
              "| invoice lines | documents | rows written (FAKT_POZ) | export time | lines/s "
-             "| run peak memory | per invoice line | collections | peak / collections | I/O floor "
-             "| export / floor | sqlite3 peer | peer / export | peer rows same |",
-             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|"]
+             "| run peak memory | per invoice line | collections | I/O floor | export / floor "
+             "| sqlite3 peer | sqlite3 / export | DuckDB, 1 thread | DuckDB, fastest "
+             "| DuckDB fastest / export | peers' rows same |",
+             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|"]
     for r in report["results"]:
         peak = r.get("run_peak_bytes")
-        lines.append("| {:,} | {:,} | {:,} | {:.3f} s | {:,.0f} | {} | {} | {:.1f} MB | {} "
-                     "| {:.4f} s | {:.1f} | {:.3f} s | {:.2f} | {} |".format(
+        duck = "duckdb_best_s" in r
+        lines.append("| {:,} | {:,} | {:,} | {:.3f} s | {:,.0f} | {} | {} | {:.1f} MB "
+                     "| {:.4f} s | {:.1f} | {:.3f} s | {:.2f} | {} | {} | {} | {} |".format(
                          r["lines"], r["documents"], r["rows"]["FAKT_POZ.TXT"], r["ours_s"],
                          r["lines_per_s"],
                          "%.1f MB" % (peak / 1e6) if peak is not None else "n/a",
                          "%.0f B" % r["run_peak_per_line"] if peak is not None else "n/a",
-                         r["collection_bytes"] / 1e6,
-                         "%.2f" % r["run_peak_over_collections"] if peak is not None else "n/a",
-                         r["io_floor_s"], r["io_floor_ratio"], r["peer_s"], r["peer_ratio"],
-                         "yes" if r["peer_same_rows"] else "**no**"))
+                         r["collection_bytes"] / 1e6, r["io_floor_s"], r["io_floor_ratio"],
+                         r["peer_s"], r["peer_ratio"],
+                         "%.3f s" % r["duckdb_1_s"] if duck else "n/a",
+                         "%.3f s (%d threads)" % (r["duckdb_best_s"], r["duckdb_best_threads"])
+                         if duck else "n/a",
+                         "%.2f" % r["duckdb_best_ratio"] if duck else "n/a",
+                         "yes" if r["peer_same_rows"] and r.get("duckdb_same_rows", True)
+                         else "**no**"))
     lines.append("")
     for e in report["exponents"]:
         lines.append("- Growth exponent from {:,} to {:,} lines: export {:.2f}, sqlite3 peer {:.2f}."
                      .format(e["from"], e["to"], e["ours"], e["peer"]))
-    lines.append("- Export time: median of the handler calls of one zolt-host process "
-                 "(method: %s); peer: median of %d runs of the sqlite3 shell; I/O floor: best "
-                 "of %d repeats." % (report["results"][0]["timing"]["method"],
-                                     report["peer_runs"], report["floor_repeats"]))
+    r0 = report["results"][0]
+    lines.append("- Side by side: %d rounds per size, each one zolt-host process of %d handler "
+                 "calls (%d at the smallest size), %d repeats of the I/O floor, one sqlite3 run "
+                 "and one DuckDB run at each thread count. Export time: median of all the "
+                 "handler calls (method: %s); I/O floor: median of all its repeats (the same "
+                 "bytes, one write per file); peers: median of their rounds. Run peak memory: "
+                 "the first call of the first process."
+                 % (report["rounds"], report["results"][-1]["calls_per_round"],
+                    r0["calls_per_round"], report["floor_repeats"], r0["timing"]["method"]))
+    big = report["results"][-1]
+    lines.append("- Memory bandwidth of the machine (memcpy of 256 MiB, best of 3, in the I/O "
+                 "floor's process): %.2f GB/s; the %.1f MB of the six files at %s lines would "
+                 "take %.4f s to copy once."
+                 % (big["memcpy_gb_s"], big["export_bytes"] / 1e6, "{:,}".format(big["lines"]),
+                    big["export_bytes_memcpy_s"]))
+    cg = report.get("callgrind")
+    if cg:
+        p = cg["per_line"]
+        lines.append("- Instructions per invoice line of the handler at {:,} lines (callgrind, "
+                     "bench/callgrind_split.py): {:,.0f} in all; the plug-in's own code {:,.0f}, "
+                     "the C library it calls {:,.0f}, the host's services {:,.0f}, the C library "
+                     "they call {:,.0f}, the rest {:,.0f}.".format(
+                         cg["lines"], p["handler"], p["plugin_own"], p["plugin_runtime"],
+                         p["host_services"], p["host_runtime"], p["rest"]))
+    lines += ["", "| Target (about 1M invoice lines) | Measured | Target | Met |",
+              "|---|---|---|:---:|"]
+    for t in report.get("targets", []):
+        lines.append("| %s | %s | %s | %s |" % (
+            t["figure"], t["measured"], t["target"] or "",
+            "" if t["met"] is None else ("yes" if t["met"] else "**no**")))
     lines += ["", "![Time against size](performance-time.svg)", "", DOC_END]
     return "\n".join(lines)
 
@@ -433,8 +691,30 @@ def main(argv=None):
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--runs", type=int, default=0,
                         help="handler calls per size (default 5, 3 or 2 by size)")
-    parser.add_argument("--peer-runs", type=int, default=3)
-    parser.add_argument("--floor-repeats", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="rounds per size, each one zolt-host process, the I/O floor and "
+                             "each peer once, side by side")
+    parser.add_argument("--floor-repeats", type=int, default=3,
+                        help="repeats of the I/O floor in each round")
+    parser.add_argument("--no-duckdb", dest="duckdb", action="store_false",
+                        help="leave the DuckDB peer out")
+    parser.add_argument("--duckdb-threads", default="",
+                        help="thread counts for the DuckDB peer, comma-separated (default 1, "
+                             "the powers of two below the processor count, and that count)")
+    parser.add_argument("--duckdb-modules", default=duckdb_peer.DEFAULT_MODULES,
+                        help="folder where npm installs the DuckDB package")
+    parser.add_argument("--callgrind-lines", type=int, default=-1, metavar="LINES",
+                        help="the size profiled with callgrind (default the largest size; 0: "
+                             "none); kept in --work for binaries that did not change")
+    parser.add_argument("--limits", default="",
+                        help="the bisection results to report (default --work/limits.json)")
+    parser.add_argument("--bisect", choices=("native", "wine"),
+                        help="instead of the size runs: find by bisection, in steps of --step "
+                             "lines, the largest export that completes, between --low (known "
+                             "to complete) and --high")
+    parser.add_argument("--low", type=int, default=1000000)
+    parser.add_argument("--high", type=int, default=8000000)
+    parser.add_argument("--step", type=int, default=500000)
     parser.add_argument("--scale-native", type=int, default=0, metavar="LINES",
                         help="instead of the size runs: one export of this many lines natively "
                              "(3000000 for the scale target)")
@@ -452,6 +732,8 @@ def main(argv=None):
     for tool in ("zolt-host", os.path.join("bench", "io_floor")):
         if not os.path.exists(os.path.join(args.build, tool)):
             parser.error("%s is not built in %s" % (tool, args.build))
+    if args.bisect:
+        return bisect_limit(args)
     if args.scale_native or args.scale_wine:
         scale = []
         if args.scale_native:
@@ -478,14 +760,22 @@ def main(argv=None):
     report = {"date": datetime.date.today().isoformat(), "machine": machine(),
               "build_type": build_type,
               "filesystem": fs[1].split()[1] if len(fs) > 1 and fs[1] else "?",
-              "peer_runs": args.peer_runs, "floor_repeats": args.floor_repeats,
+              "rounds": args.rounds, "floor_repeats": args.floor_repeats,
+              "load_average": os.getloadavg(),
+              "duckdb": duckdb_peer.version(args.duckdb_modules) if args.duckdb else None,
               "results": results, "exponents": exponents(results)}
+    profiled = sizes[-1] if args.callgrind_lines < 0 else args.callgrind_lines
+    if profiled:
+        report["callgrind"] = callgrind_figures(args, profiled)
+    report["limits"] = read_limits(args)
+    report["targets"] = targets(report)
+    print_targets(report)
     with open(os.path.join(args.work, "results.json"), "w") as f:
         json.dump(report, f, indent=1)
     log("results in %s" % os.path.join(args.work, "results.json"))
     if args.write_doc:
         write_doc(report)
-    ok = all(r["peer_same_rows"] for r in results)
+    ok = all(r["peer_same_rows"] and r.get("duckdb_same_rows", True) for r in results)
     return 0 if ok else 1
 
 

@@ -93,65 +93,87 @@ def iter_object(text):
         pos = expect(pos, ",")
 
 
-def load(dataset, db):
-    """Loads the data set into a new sqlite database with the sqlite3 shell's .import."""
+TABLES = ("docs", "lines", "customers", "products", "company", "excluded_categories")
+
+
+def write_tables(dataset, work):
+    """Writes the data set as one CSV file per table (TABLES) into the folder `work`, the form
+    both peers load from; returns the counts of documents and lines."""
     with open(dataset, encoding="utf-8") as f:
         text = f.read()
+
+    def writer(name):
+        f = open(os.path.join(work, name + ".csv"), "w", encoding="utf-8", newline="")
+        return f, csv.writer(f, lineterminator="\n")
+
+    files = {name: writer(name) for name in TABLES}
+    counts = {"docs": 0, "lines": 0}
+    for key, value in iter_object(text):
+        if key == "company":
+            files["company"][1].writerow([value.get("nip", "")])
+        elif key == "excluded_categories":
+            for c in value:
+                files["excluded_categories"][1].writerow([c])
+        elif key == "customers":
+            for c in value:
+                files["customers"][1].writerow(
+                    [c.get("number", 0), c.get("name", ""), c.get("address", ""),
+                     c.get("nip", "")])
+        elif key == "products":
+            for p in value:
+                files["products"][1].writerow(
+                    [p.get("number", 0), p.get("warehouse", 0), p.get("name", ""),
+                     p.get("ean", ""), p.get("unit", ""), p.get("stock", 0)])
+        elif key == "documents":
+            w_docs, w_lines = files["docs"][1], files["lines"][1]
+            for idx, d in enumerate(value):
+                w_docs.writerow([idx, d.get("family", 0), d.get("number", ""),
+                                 d.get("number2", ""), d.get("date", ""),
+                                 d.get("customer", 0), d.get("customer2", 0),
+                                 d.get("name", ""), d.get("address", ""), d.get("nip", ""),
+                                 d.get("seller", ""), int(bool(d.get("value_mode", False)))])
+                for lineno, l in enumerate(d.get("lines", []), 1):
+                    w_lines.writerow([idx, lineno, l.get("product", 0), l.get("warehouse", 0),
+                                      l.get("quantity", 0), l.get("unit", ""),
+                                      float(l.get("value1", 0.0)),
+                                      float(l.get("value2", 0.0)),
+                                      int(bool(l.get("excluded", False))),
+                                      l.get("category", 0), l.get("group", 0),
+                                      l.get("no_merge", 0), l.get("pairing", 0)])
+                counts["lines"] += len(d.get("lines", []))
+            counts["docs"] = idx + 1 if value else 0
+    del text
+    for f, _ in files.values():
+        f.close()
+    return counts
+
+
+def load(dataset, db):
+    """Loads the data set into a new sqlite database with the sqlite3 shell's .import."""
     if os.path.exists(db):
         os.remove(db)
     with tempfile.TemporaryDirectory(prefix="zolt-peer-") as work:
-        def writer(name):
-            f = open(os.path.join(work, name + ".csv"), "w", encoding="utf-8", newline="")
-            return f, csv.writer(f, lineterminator="\n")
-
-        files = {name: writer(name) for name in
-                 ("docs", "lines", "customers", "products", "company", "excluded_categories")}
-        counts = {"docs": 0, "lines": 0}
-        for key, value in iter_object(text):
-            if key == "company":
-                files["company"][1].writerow([value.get("nip", "")])
-            elif key == "excluded_categories":
-                for c in value:
-                    files["excluded_categories"][1].writerow([c])
-            elif key == "customers":
-                for c in value:
-                    files["customers"][1].writerow(
-                        [c.get("number", 0), c.get("name", ""), c.get("address", ""),
-                         c.get("nip", "")])
-            elif key == "products":
-                for p in value:
-                    files["products"][1].writerow(
-                        [p.get("number", 0), p.get("warehouse", 0), p.get("name", ""),
-                         p.get("ean", ""), p.get("unit", ""), p.get("stock", 0)])
-            elif key == "documents":
-                w_docs, w_lines = files["docs"][1], files["lines"][1]
-                for idx, d in enumerate(value):
-                    w_docs.writerow([idx, d.get("family", 0), d.get("number", ""),
-                                     d.get("number2", ""), d.get("date", ""),
-                                     d.get("customer", 0), d.get("customer2", 0),
-                                     d.get("name", ""), d.get("address", ""), d.get("nip", ""),
-                                     d.get("seller", ""), int(bool(d.get("value_mode", False)))])
-                    for lineno, l in enumerate(d.get("lines", []), 1):
-                        w_lines.writerow([idx, lineno, l.get("product", 0), l.get("warehouse", 0),
-                                          l.get("quantity", 0), l.get("unit", ""),
-                                          float(l.get("value1", 0.0)),
-                                          float(l.get("value2", 0.0)),
-                                          int(bool(l.get("excluded", False))),
-                                          l.get("category", 0), l.get("group", 0),
-                                          l.get("no_merge", 0), l.get("pairing", 0)])
-                    counts["lines"] += len(d.get("lines", []))
-                counts["docs"] = idx + 1 if value else 0
-        del text
-        for f, _ in files.values():
-            f.close()
+        counts = write_tables(dataset, work)
         script = [SCHEMA, ".mode csv"]
-        for name in files:
+        for name in TABLES:
             script.append(".import %s %s" % (os.path.join(work, name + ".csv"), name))
         script.append("CREATE INDEX docs_date ON docs(date);")
         script.append("ANALYZE;")
         subprocess.run(["sqlite3", "-batch", "-bail", db], input="\n".join(script) + "\n",
                        text=True, check=True)
     return counts
+
+
+def write_run_options(meta, outdir):
+    """The run's options as data files in outdir, where the peers' SQL reads them."""
+    with open(os.path.join(outdir, "run_params.csv"), "w", newline="") as f:
+        w = csv.writer(f, lineterminator="\n")
+        w.writerows([["from", meta["from"]], ["to", meta["to"]],
+                     ["symbol", meta.get("symbol", SYMBOL)]])
+    with open(os.path.join(outdir, "run_warehouses.csv"), "w") as f:
+        f.writelines("%d\n" % n for n in selection(meta["warehouses"], 99))
+    with open(os.path.join(outdir, "run_groups.csv"), "w") as f:
+        f.writelines("%d\n" % n for n in selection(meta["groups"], 450))
 
 
 def selection(text, top):
@@ -176,14 +198,7 @@ def export(db, meta, outdir):
         path = os.path.join(outdir, name)
         if os.path.exists(path):
             os.remove(path)
-    with open(os.path.join(outdir, "run_params.csv"), "w", newline="") as f:
-        w = csv.writer(f, lineterminator="\n")
-        w.writerows([["from", meta["from"]], ["to", meta["to"]],
-                     ["symbol", meta.get("symbol", SYMBOL)]])
-    with open(os.path.join(outdir, "run_warehouses.csv"), "w") as f:
-        f.writelines("%d\n" % n for n in selection(meta["warehouses"], 99))
-    with open(os.path.join(outdir, "run_groups.csv"), "w") as f:
-        f.writelines("%d\n" % n for n in selection(meta["groups"], 450))
+    write_run_options(meta, outdir)
     with open(EXPORT_SQL) as script:
         start = time.perf_counter()
         subprocess.run(["sqlite3", "-batch", "-bail", os.path.abspath(db)], stdin=script,

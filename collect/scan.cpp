@@ -39,21 +39,57 @@ bool LineAccepted(const ExportOptions& options, const Line& line) {
   return true;
 }
 
+// What decides whether a line merges into a slot: its product, warehouse and pairing flag.
+struct SlotKey {
+  int16_t Product;
+  int16_t Warehouse;
+  int16_t Pairing;
+
+  bool Takes(const Line103Record& line) const {
+    return Product == line.Product && Warehouse == line.Warehouse &&
+           static_cast<int16_t>(~Pairing) == line.Pairing;
+  }
+};
+
+// The keys of the slots that became rows before their document ended. A line that one of them
+// would have taken can no longer merge as it should: only then is the export incomplete. A
+// fixed local table, since it is needed exactly when the host has no memory to give; one full
+// area's worth of keys, and past that every later line counts as one that may have missed its
+// slot.
+class FlushedKeys {
+ public:
+  void Keep(const LineMergeSlot& slot) {
+    if (count_ < kSlotsPerArea)
+      keys_[count_++] = SlotKey{slot.Product, slot.Warehouse, slot.Pairing};
+    else
+      overflowed_ = true;
+  }
+  bool AnyTakes(const Line103Record& line) const {
+    if (overflowed_) return true;
+    for (int32_t i = 0; i < count_; ++i)
+      if (keys_[i].Takes(line)) return true;
+    return false;
+  }
+
+ private:
+  SlotKey keys_[kSlotsPerArea];
+  int32_t count_ = 0;
+  bool overflowed_ = false;
+};
+
 // The merge slots of one family 103 document. The area starts at 5000 slots and grows by as
 // many when a document has more unmerged lines. When the host cannot give more room, the slots
-// so far are turned into rows and the area starts again, so that no line is lost (it can then
-// no longer merge with a line before that point). Without any area at all, one slot of its own
-// takes each line in turn.
+// so far are turned into rows and the area starts again, so that no line is lost; a later line
+// that one of those slots would have taken is then a row of its own, and only that makes the
+// export incomplete (RowsDropped). Without any area at all, one slot of its own takes each line
+// in turn, on the same terms.
 class MergeArea {
  public:
   explicit MergeArea(const RunRows& rows) : rows_(rows) {
     // Each slot is cleared when it is opened, so the area starts empty without clearing all of
     // its 960000 bytes for every document.
     slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
-    if (slots_)
-      capacity_ = kSlotsPerArea;
-    else
-      rows_.RowsDropped = 1;  // lines will not merge as they should
+    if (slots_) capacity_ = kSlotsPerArea;
   }
   ~MergeArea() {
     if (slots_) HostFree(slots_);
@@ -64,10 +100,11 @@ class MergeArea {
   void Take(const Line103Record& line, double value, int32_t lineNumber,
             const Header103Record& header) {
     if (line.NoMerge != 1) {
+      // The slots that became rows early came first: one of them would have taken the line.
+      if (flushed_.AnyTakes(line)) rows_.RowsDropped = 1;
       for (int32_t i = 0; i < count_; ++i) {
         LineMergeSlot& slot = Slots()[i];
-        if (slot.Product == line.Product && slot.Warehouse == line.Warehouse &&
-            static_cast<int16_t>(~slot.Pairing) == line.Pairing) {
+        if (SlotKey{slot.Product, slot.Warehouse, slot.Pairing}.Takes(line)) {
           slot.Quantity = static_cast<int32_t>(static_cast<uint32_t>(slot.Quantity) +
                                                static_cast<uint32_t>(line.Quantity));
           slot.Value += value;
@@ -97,20 +134,25 @@ class MergeArea {
   LineMergeSlot* Slots() { return slots_ ? slots_ : &spare_; }
 
   LineMergeSlot& OpenSlot() {
-    if (count_ >= (slots_ ? capacity_ : 1) && !Grow()) Flush();
+    if (count_ >= (slots_ ? capacity_ : 1) && !Grow()) FlushEarly();
     LineMergeSlot& slot = Slots()[count_++];
     std::memset(&slot, 0, sizeof slot);
     return slot;
+  }
+
+  // The slots become rows before the document ends; their keys are kept to tell a line that
+  // one of them would have taken.
+  void FlushEarly() {
+    for (int32_t i = 0; i < count_; ++i) flushed_.Keep(Slots()[i]);
+    Flush();
   }
 
   bool Grow() {
     if (!slots_) return false;
     const int32_t grown = capacity_ + kSlotsPerArea;
     void* block = slots_;
-    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0) {
-      rows_.RowsDropped = 1;
+    if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0)
       return false;
-    }
     slots_ = static_cast<LineMergeSlot*>(block);
     capacity_ = grown;
     return true;
@@ -121,6 +163,7 @@ class MergeArea {
   int32_t capacity_ = 0;
   int32_t count_ = 0;
   LineMergeSlot spare_{};
+  FlushedKeys flushed_;
 };
 
 // The tables of one document family and the keys of their scans.

@@ -202,9 +202,18 @@ void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t pro
   if (size == 0) return;
   // Numbers within their widths (all the filters let through) are exactly nine digits.
   if (size > 9 && uint32_t(warehouse) <= 999 && uint32_t(product) <= 999999) {
-    uint32_t w = uint32_t(warehouse), p = uint32_t(product);
-    for (int i = 8; i >= 3; --i, p /= 10) out[i] = static_cast<char>('0' + p % 10);
-    for (int i = 2; i >= 0; --i, w /= 10) out[i] = static_cast<char>('0' + w % 10);
+    // Two digits at a time from the pair table.
+    const uint32_t w = uint32_t(warehouse), p = uint32_t(product);
+    const uint32_t wLow = w % 100, pHigh = p / 10000, pMiddle = p / 100 % 100, pLow = p % 100;
+    out[0] = static_cast<char>('0' + w / 100);
+    out[1] = kPairs[2 * wLow];
+    out[2] = kPairs[2 * wLow + 1];
+    out[3] = kPairs[2 * pHigh];
+    out[4] = kPairs[2 * pHigh + 1];
+    out[5] = kPairs[2 * pMiddle];
+    out[6] = kPairs[2 * pMiddle + 1];
+    out[7] = kPairs[2 * pLow];
+    out[8] = kPairs[2 * pLow + 1];
     out[9] = 0;
     return;
   }

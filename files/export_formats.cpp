@@ -12,6 +12,23 @@ namespace zolt {
 namespace {
 
 
+// A control byte in a host text (a line feed in a document number, a tab in a unit or a product
+// name) would split a line or its columns for the producer: it is written as a blank, as the
+// customer row's texts already are. DEL (0x7F) is a control byte as much as those below 0x20, so
+// that no file holds one. The rule is applied as the fields are copied into the line, so the line
+// needs no pass of its own.
+inline bool IsControlByte(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+}
+
+// Whether any of the four bytes of word is below 0x20 (the terminator among them) or DEL:
+// subtracting 0x20 from each byte sets a high bit that was clear exactly when one is below 0x20,
+// and a byte of word ^ 0x7F7F7F7F is zero exactly where word has DEL.
+inline bool MayEndOrHoldControl(uint32_t word) {
+  const uint32_t del = word ^ 0x7F7F7F7Fu;
+  return (((word - 0x20202020u) & ~word) | ((del - 0x01010101u) & ~del)) & 0x80808080u;
+}
+
 // Forms one line of an export file: the row's field texts between separators, quoted or not,
 // exactly as the file's row format places them ("\"%s\";\"%s\";%s\n" and so on), without a
 // formatted print for every row. A field is read only within its width.
@@ -32,22 +49,23 @@ class LineBuilder {
   LineBuilder& End() { return Char('\n'); }
 
  private:
-  // The field's text, up to its terminator or its width, in one pass: the texts are short, and
-  // a length scan and a copy call per field cost more than the bytes they move.
+  // The field's text, up to its terminator or its width, in one pass, control bytes as blanks:
+  // the texts are short, and a length scan and a copy call per field cost more than the bytes
+  // they move.
   LineBuilder& Field(const char* field, std::size_t width) {
     const std::size_t room = kExportLineSize - 1 - at_;
     if (width > room) width = room;
     char* out = line_ + at_;
     std::size_t n = 0;
-    // Four bytes at a time while none of them ends the text (the field is read only within its
-    // width), then byte by byte.
+    // Four bytes at a time while none of them ends the text or is a control byte (the field is
+    // read only within its width), then byte by byte.
     for (; n + 4 <= width; n += 4) {
       uint32_t word;
       std::memcpy(&word, field + n, 4);
-      if ((word - 0x01010101u) & ~word & 0x80808080u) break;
+      if (MayEndOrHoldControl(word)) break;
       std::memcpy(out + n, &word, 4);
     }
-    for (; n < width && field[n] != 0; ++n) out[n] = field[n];
+    for (; n < width && field[n] != 0; ++n) out[n] = IsControlByte(field[n]) ? ' ' : field[n];
     at_ += n;
     return *this;
   }
@@ -107,13 +125,6 @@ void FormStockLine(char* line, const void* row) {
       .Quoted(r.WarehouseSymbol).End();
 }
 
-// DEL (0x7F) is a control byte as much as those below 0x20, but the host's text fix leaves it:
-// it becomes a blank like them, so that no file holds a control byte.
-void BlankDeleteBytes(char* text) {
-  for (; *text != 0; ++text)
-    if (*text == '\x7f') *text = ' ';
-}
-
 }  // namespace
 
 const ExportFileFormat kProductsFile = {
@@ -132,6 +143,12 @@ const ExportFileFormat kStockFile = {"STANY.TXT", "Data;IdProduktu;Stan;Jednostk
 void FormInfoLine(char* line, const InfoRecord& info) {
   std::snprintf(line, kExportLineSize, "\"%s\";\"%s\";\"%s\";\"%s\";\"Borvik\"\n", info.Symbol,
                 info.Nip, info.DateFrom, info.DateTo);
+  // The file's one data line takes the control-byte rule whole (its texts are the symbol and
+  // the company's tax number); its own line feed stays.
+  std::size_t end = std::strlen(line);
+  if (end > 0 && line[end - 1] == '\n') --end;
+  for (std::size_t i = 0; i < end; ++i)
+    if (IsControlByte(line[i])) line[i] = ' ';
 }
 
 void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNipWidth) {
@@ -142,19 +159,6 @@ void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNip
 }
 
 bool PrintExportLine(HostStream* stream, char* line) {
-  // A control byte in a host text (a line feed in a document number, a tab in a unit or a
-  // product name) would split the line or its columns for the producer: the host turns each
-  // into a blank, as the customer row's texts already are. The line's own line feed stays.
-  std::size_t length = std::strlen(line);
-  const bool lineEnd = length > 0 && line[length - 1] == '\n';
-  if (lineEnd) line[length - 1] = 0;
-  HostTextFix(line);
-  BlankDeleteBytes(line);
-  if (lineEnd) {
-    length = std::strlen(line);
-    line[length] = '\n';
-    line[length + 1] = 0;
-  }
   HostConvertText(line, line, kCodePageMazovia, kCodePageWindows1250);
   return HostFilePrintf(stream, "%s", line) >= 0;
 }

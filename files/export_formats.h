@@ -51,10 +51,11 @@ void FormInfoLine(char* line, const InfoRecord& info);
 // company record's field (the field need not be terminated), into nip (sizeof InfoRecord::Nip).
 void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNipWidth);
 
-// Turns the control bytes of line (those below 0x20, and DEL) into blanks, keeping its final
-// line feed, converts line in place from the host's code 1 to its code 3 and prints it to the
-// stream with the fixed format "%s", so that a "%" in the data is never read as a directive.
-// False when the stream did not take the line (disk full, write error).
+// Converts line in place from the host's code 1 to its code 3 and prints it to the stream with
+// the fixed format "%s", so that a "%" in the data is never read as a directive. False when the
+// stream did not take the line (disk full, write error). The lines the formats above form have
+// their fields' control bytes (those below 0x20, and DEL) as blanks already; a header line
+// has none.
 bool PrintExportLine(HostStream* stream, char* line);
 
 }  // namespace zolt

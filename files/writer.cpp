@@ -13,6 +13,8 @@
 #include "files/checked_format.h"
 #include "files/empty_value_notice.h"
 #include "files/export_folder.h"
+#include "files/export_folder_refusal.h"
+#include "files/export_period.h"
 #include "files/export_formats.h"
 #include "platform/platform.h"
 
@@ -25,6 +27,24 @@ inline constexpr auto kFileNotCreated = mazovia::Encode("Błąd utworzenia pliku
 inline constexpr auto kFolderBusy = mazovia::Encode(
     "Inny eksport zapisuje właśnie pliki w tym samym folderze!\n"
     "Eksport nie został wykonany: powtórz go, gdy tamten się zakończy.");
+// %s: the file's path as the summary would show it.
+inline constexpr auto kNotReplaced = mazovia::Encode(
+    "Nie można zastąpić pliku %s!\n"
+    "Folder eksportu jest teraz niekompletny (nie ma w nim pliku INFO.TXT). "
+    "Zamknij program, który używa tego pliku, i powtórz eksport.");
+inline constexpr auto kInfoNotReplaced = mazovia::Encode(
+    "Nie można zastąpić pliku %s!\n"
+    "Pliki w folderze eksportu nie zostały zmienione. "
+    "Zamknij program, który używa tego pliku, i powtórz eksport.");
+// %s: the export folder.
+inline constexpr auto kWorkFolderBlocked = mazovia::Encode(
+    "W folderze roboczym %s\\ZOLT.tmp stoi plik albo dowiązanie, którego eksport nie może usunąć!\n"
+    "Eksport nie został wykonany: usuń ten folder i powtórz eksport.");
+// %s: the export folder.
+inline constexpr auto kLastRunUnfinished = mazovia::Encode(
+    "Poprzedni eksport do folderu %s nie został dokończony: "
+    "pliki w nim mogą pochodzić z różnych eksportów.\n"
+    "Ten eksport zapisze je wszystkie od nowa.");
 
 // Rows in the order of the summary, which is not the order of writing.
 constexpr char kSummaryFormat[] =
@@ -57,21 +77,52 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
   return written && closed;
 }
 
-// Writes one file whole into the claimed folder's work folder and then moves it over the file of
-// that name: the export folder never holds a part of a file. A file that fails leaves nothing
-// behind in the work folder, and the export folder as it was.
-bool WriteIntoPlace(const char* path, const char* fileName, const ExportFolderClaim& claim,
-                    const char* header, const RecArray* rows, void (*formLine)(char*, const void*),
-                    std::size_t rowWidth, char* line) {
+void RemoveWorkFile(const char* fileName, const ExportFolderClaim& claim) {
   char work[kExportPathSize];
-  std::snprintf(work, sizeof work, "%.241s\\%.12s", claim.work, fileName);
-  char converted[kExportPathSize];
-  HostConvertText(converted, path, kCodePageMazovia, kCodePageWindows1250);
-  if (WriteWholeFile(work, header, rows, formLine, rowWidth, line) &&
-      platform::MoveFileOver(work, converted) == 0)
-    return true;
-  platform::RemoveOneFile(work);
+  ExportFolderEntry(claim.work, fileName, work);
+  platform::RemoveFileOrLink(work);
+}
+
+// Writes one file whole into the claimed folder's work folder, as a new file: whatever stood under
+// its name there is removed first (a link is removed, never written through). A file that fails
+// leaves nothing behind in the work folder.
+bool WriteIntoWork(const char* fileName, const ExportFolderClaim& claim, const char* header,
+                   const RecArray* rows, void (*formLine)(char*, const void*),
+                   std::size_t rowWidth, char* line) {
+  char work[kExportPathSize];
+  ExportFolderEntry(claim.work, fileName, work);
+  if (platform::RemoveFileOrLink(work) != 0) return false;
+  if (WriteWholeFile(work, header, rows, formLine, rowWidth, line)) return true;
+  RemoveWorkFile(fileName, claim);
   return false;
+}
+
+// Moves the written file over the file of that name in the export folder (converted: its path in
+// the host's code 3), in one step: the export folder never holds a part of a file. On failure the
+// work file is removed.
+bool MoveIntoPlace(const char* converted, const char* fileName, const ExportFolderClaim& claim) {
+  char work[kExportPathSize];
+  ExportFolderEntry(claim.work, fileName, work);
+  if (platform::MoveFileOver(work, converted) == 0) return true;
+  RemoveWorkFile(fileName, claim);
+  return false;
+}
+
+// INFO.TXT goes before the first file is moved in and comes back last, so that a folder whose
+// files are not all of one run (a run killed meanwhile, a file that could not be replaced) lacks
+// it: the producer's system, a person and zolt-check see that the export is not whole. False when
+// an INFO.TXT stays (held open by another program), which leaves the folder as it was.
+bool TakeInfoAway(const ExportFolderClaim& claim) {
+  char info[kExportPathSize];
+  ExportFolderEntry(claim.folder, kInfoFileName, info);
+  return platform::RemoveFileOrLink(info) == 0;
+}
+
+// The run's last word when a file cannot be put in place: message names the file.
+void TellFileFailure(const RunLog& log, const char* message, const char* path) {
+  char text[kExportLineSize];
+  std::snprintf(text, sizeof text, message, path);
+  log.RunEnd(text);
 }
 
 void FormInfoLineAsRow(char* line, const void* info) {
@@ -82,9 +133,14 @@ void FormInfoLineAsRow(char* line, const void* info) {
 
 int32_t WriteExportFiles(const ExportOptions& options, const HostTables& tables,
                          const RunRows& rows, const RunLog& log) {
-  // Options that name no usable export folder: no folder, no file, no summary, only why. Nothing
-  // was exported, so there is nothing to call incomplete either.
-  if (const char* refusal = ExportFolderRefusal(options)) {
+  // A period that is not one, or options that name no usable export folder: no folder, no file,
+  // no summary, only why. Nothing was exported, so there is nothing to call incomplete either.
+  if (const char* refusal = PeriodRefusal(options)) {
+    log.Message(refusal);
+    return 1;
+  }
+  char refusalText[kRefusalSize];
+  if (const char* refusal = ExportFolderRefusal(options, refusalText)) {
     log.Message(refusal);
     return 1;
   }
@@ -113,6 +169,17 @@ int32_t WriteExportFiles(const ExportOptions& options, const HostTables& tables,
     case ClaimResult::kClaimed: break;
     case ClaimResult::kBusy: log.RunEnd(kFolderBusy.c_str()); return 1;
     case ClaimResult::kFailed: log.RunEnd(kFileNotCreated.c_str()); return 1;
+    case ClaimResult::kWorkFolderBlocked: {
+      char told[kExportLineSize];
+      std::snprintf(told, sizeof told, kWorkFolderBlocked.c_str(), folder);
+      log.RunEnd(told);
+      return 1;
+    }
+  }
+  if (claim.lastRunUnfinished) {
+    char told[kExportLineSize];
+    std::snprintf(told, sizeof told, kLastRunUnfinished.c_str(), folder);
+    log.Message(told);
   }
   const bool written = WriteClaimedFolder(paths, kFileNames, claim, options, tables, rows, log);
   ReleaseExportFolder(&claim);
@@ -134,9 +201,20 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
   char line[kExportLineSize];
   for (int f = 0; f < kInfo; ++f) {
     const CollectionFile& file = collectionFiles[f];
-    if (!WriteIntoPlace(paths[f], fileNames[f], claim, file.format->HeaderLine, file.rows,
-                        file.format->FormLine, file.format->RowWidth, line)) {
+    char converted[kExportPathSize];
+    HostConvertText(converted, paths[f], kCodePageMazovia, kCodePageWindows1250);
+    if (!WriteIntoWork(fileNames[f], claim, file.format->HeaderLine, file.rows,
+                       file.format->FormLine, file.format->RowWidth, line)) {
       log.RunEnd(kFileNotCreated.c_str());
+      return false;
+    }
+    if (f == 0 && !TakeInfoAway(claim)) {
+      RemoveWorkFile(fileNames[f], claim);
+      TellFileFailure(log, kInfoNotReplaced.c_str(), paths[kInfo]);
+      return false;
+    }
+    if (!MoveIntoPlace(converted, fileNames[f], claim)) {
+      TellFileFailure(log, kNotReplaced.c_str(), paths[f]);
       return false;
     }
   }
@@ -154,9 +232,15 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
   // A collection of one row in one segment.
   void* infoSegment[1] = {&info};
   const RecArray infoRow = {infoSegment, 1, 1};
-  if (!WriteIntoPlace(paths[kInfo], fileNames[kInfo], claim, kInfoHeaderLine, &infoRow,
-                      FormInfoLineAsRow, sizeof info, line)) {
+  char converted[kExportPathSize];
+  HostConvertText(converted, paths[kInfo], kCodePageMazovia, kCodePageWindows1250);
+  if (!WriteIntoWork(fileNames[kInfo], claim, kInfoHeaderLine, &infoRow, FormInfoLineAsRow,
+                     sizeof info, line)) {
     log.RunEnd(kFileNotCreated.c_str());
+    return false;
+  }
+  if (!MoveIntoPlace(converted, fileNames[kInfo], claim)) {
+    TellFileFailure(log, kNotReplaced.c_str(), paths[kInfo]);
     return false;
   }
 
@@ -165,6 +249,7 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
                                 paths[kInvoiceLines], rows.InvoiceLines.Count, paths[kProducts],
                                 rows.Products.Count, paths[kStock], rows.Stock.Count, paths[kInfo],
                                 1);
+  AppendBackwardsPeriodNote(line, kExportLineSize, options);
   AppendEmptyValueNotice(line, kExportLineSize, rows.InvoiceLines);
   log.RunEnd(line);
   return true;

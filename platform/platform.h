@@ -66,9 +66,40 @@ std::size_t EncodeUtf8(char32_t cp, char* out);
 // a reader finds the old file or the new one, never a part. Result 0 on success.
 int MoveFileOver(const char* from, const char* to);
 
-// Removes a file, or a folder that is empty. Result 0 on success.
+// The same, for a file that other processes open for a moment to read it (the options file):
+// Windows refuses to replace a file while another process has it open, so the move is tried again
+// for up to about two seconds while that is why it fails. POSIX replaces an open file at once.
+int MoveFileOverWhenFree(const char* from, const char* to);
+
+// Removes a file, or a folder that is empty. Result 0 on success. A symbolic link is removed
+// itself, never what it points at.
 int RemoveOneFile(const char* path);
 int RemoveEmptyFolder(const char* path);
+
+// The number of the running process.
+unsigned long ProcessId();
+
+// Waits at least milliseconds.
+void Pause(int milliseconds);
+
+// Whether anything stands under the name: a file, a folder, a link (even one that points
+// nowhere).
+bool EntryExists(const char* path);
+
+// Removes what stands under the name when it is a file or a link (the link itself, never what it
+// points at); a real folder is left. Result 0 when no file and no link is left under the name:
+// -1 when one stays (no rights, held open, or, under wine, a Linux link, which wine's calls
+// cannot remove without removing what it points at, so it is left alone).
+int RemoveFileOrLink(const char* path);
+
+// Whatever stands under the name and is not a real folder (a file, a link to anything) is
+// removed as RemoveFileOrLink does, so that making the folder gives a folder of our own, not a
+// way into another one. Result 0 when nothing but a real folder, or nothing at all, is left.
+int RemoveUnlessRealFolder(const char* path);
+
+// Creates a new empty file; fails (result -1) when anything stands under the name, a link
+// included, so it never writes through one.
+int MakeNewFile(const char* path);
 
 // An exclusive lock through a lock file, held by one process at a time and let go by the system
 // when the process ends in any way, so a crashed run never blocks the next one. The lock file is

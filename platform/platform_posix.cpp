@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer (the native 32-bit Linux build).
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -132,16 +133,52 @@ int MoveFileOver(const char* from, const char* to) {
   return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0 ? 0 : -1;
 }
 
+int MoveFileOverWhenFree(const char* from, const char* to) { return MoveFileOver(from, to); }
+
 int RemoveOneFile(const char* path) { return unlink(NativePath(path).c_str()) == 0 ? 0 : -1; }
 
 int RemoveEmptyFolder(const char* path) { return rmdir(NativePath(path).c_str()) == 0 ? 0 : -1; }
+
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+
+void Pause(int milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+
+bool EntryExists(const char* path) {
+  struct stat entry {};
+  return lstat(NativePath(path).c_str(), &entry) == 0;
+}
+
+int RemoveFileOrLink(const char* path) {
+  const std::string native = NativePath(path);
+  struct stat entry {};
+  if (lstat(native.c_str(), &entry) != 0) return 0;
+  if (S_ISDIR(entry.st_mode)) return -1;
+  return unlink(native.c_str()) == 0 ? 0 : -1;
+}
+
+int RemoveUnlessRealFolder(const char* path) {
+  const std::string native = NativePath(path);
+  struct stat entry {};
+  if (lstat(native.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) return 0;
+  return unlink(native.c_str()) == 0 ? 0 : -1;
+}
+
+int MakeNewFile(const char* path) {
+  const int fd = open(NativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+  if (fd < 0) return -1;
+  return close(fd) == 0 ? 0 : -1;
+}
 
 // flock on the lock file. The file is removed when the lock is given back, so a process that
 // opened it just before may lock a file that no longer has the name: such a lock is given up
 // and counts as a failure (the caller makes the folder again and retries).
 LockResult TakeFileLock(const char* path, FileLock* lock) {
   const std::string native = NativePath(path);
-  const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Never through a link: no run makes one, so one found there is planted, and is removed.
+  int fd = open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ELOOP && unlink(native.c_str()) == 0)
+    fd = open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return LockResult::kFailed;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);

@@ -76,13 +76,103 @@ int MoveFileOver(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
 }
 
+int MoveFileOverWhenFree(const char* from, const char* to) {
+  constexpr int kAttempts = 200, kPauseMs = 10;
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
+    const DWORD error = GetLastError();
+    if (attempt + 1 == kAttempts ||
+        (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+      return -1;
+    Sleep(kPauseMs);
+  }
+}
+
 int RemoveOneFile(const char* path) { return DeleteFileA(path) ? 0 : -1; }
 
 int RemoveEmptyFolder(const char* path) { return RemoveDirectoryA(path) ? 0 : -1; }
 
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+void Pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
+bool EntryExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+namespace {
+
+// The name the system gives the object a handle leads to (links resolved), without "\\?\".
+bool FinalName(const char* path, char* name, DWORD size) {
+  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char raw[MAX_PATH * 2];
+  const DWORD n = GetFinalPathNameByHandleA(h, raw, sizeof raw, FILE_NAME_NORMALIZED);
+  CloseHandle(h);
+  if (n == 0 || n >= sizeof raw) return false;
+  const char* shown = std::strncmp(raw, "\\\\?\\", 4) == 0 ? raw + 4 : raw;
+  if (std::strlen(shown) >= size) return false;
+  std::strcpy(name, shown);
+  return true;
+}
+
+// Whether the entry leads somewhere else than where it stands: a link that the system does not
+// show as one (wine shows a Linux link as the file or folder it points at, and its calls act on
+// that). The entry's final name must be its folder's final name and its own name.
+bool LeadsElsewhere(const char* path) {
+  char full[MAX_PATH * 2];
+  char* own = nullptr;
+  const DWORD n = GetFullPathNameA(path, sizeof full, full, &own);
+  if (n == 0 || n >= sizeof full || own == nullptr || own == full) return false;
+  char entryName[MAX_PATH * 2], folderName[MAX_PATH * 2];
+  if (!FinalName(full, entryName, sizeof entryName)) return false;
+  const char kept = own[-1];
+  own[-1] = 0;
+  const bool folderNamed = FinalName(full, folderName, sizeof folderName);
+  own[-1] = kept;
+  if (!folderNamed) return false;
+  char expected[MAX_PATH * 4];
+  std::snprintf(expected, sizeof expected, "%s\\%s", folderName, own);
+  return lstrcmpiA(expected, entryName) != 0;
+}
+
+}  // namespace
+
+// A link to a folder (a symbolic link or a junction) is a folder with a reparse point; removing it
+// as a folder removes the link alone, as DeleteFileA removes a link to a file.
+int RemoveFileOrLink(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return (folder ? RemoveDirectoryA(path) : DeleteFileA(path)) ? 0 : -1;
+  if (folder || LeadsElsewhere(path)) return -1;
+  return DeleteFileA(path) ? 0 : -1;
+}
+
+int RemoveUnlessRealFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (folder && !link) return LeadsElsewhere(path) ? -1 : 0;
+  return RemoveFileOrLink(path);
+}
+
+int MakeNewFile(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  return CloseHandle(h) ? 0 : -1;
+}
+
 // The lock file opened with no sharing at all, deleted by the system when the handle closes:
 // at the end of the run, or when the process ends in any other way.
 LockResult TakeFileLock(const char* path, FileLock* lock) {
+  // Deleted on close: through a link that wine does not show as one, that would delete what it
+  // points at. (A lock file another run holds cannot be opened to look, and is taken as held.)
+  if (LeadsElsewhere(path)) return LockResult::kFailed;
   HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE)

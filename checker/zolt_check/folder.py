@@ -161,6 +161,22 @@ def _unknown_stock(stock, faults):
                                 % (values[u], f.UNKNOWN_PRODUCT)))
 
 
+WORK_FOLDER = "ZOLT.tmp"
+
+
+def _unfinished_export(folder, read, faults):
+    """An export that did not finish: the module takes INFO.TXT away before it moves its first
+    file in and puts it back last, and removes its work folder ZOLT.tmp after the summary, so a
+    folder with either sign may hold files of more than one run."""
+    if os.path.lexists(os.path.join(folder, WORK_FOLDER)):
+        faults.append(Fault(WORK_FOLDER, 0, 0, "the export into this folder did not finish (or is "
+                            "still running): its files may not all be of one run"))
+    others = [name for name, r in read.items() if r is not None and name != f.INFO.name]
+    if read[f.INFO.name] is None and others:
+        faults.append(Fault(f.INFO.name, 0, 0, "missing beside %s: the export into this folder "
+                            "did not finish, its files are not all of one run" % ", ".join(others)))
+
+
 def check_folder(folder, log=None, warnings=None):
     """Every fault of the export folder (and of the last summary in log), in file order; the
     lines a standard CSV reader misreads go to warnings when it is a list."""
@@ -196,6 +212,7 @@ def check_folder(folder, log=None, warnings=None):
         _unknown_stock(stock, faults)
     if info:
         _period(info, stock, headers, faults)
+    _unfinished_export(folder, read, faults)
     if log is not None:
         faults += check_log(folder, log, read)
 

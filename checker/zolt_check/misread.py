@@ -22,5 +22,6 @@ def misreadings(file_format, cells):
                           % column.name))
     if ambiguous(file_format, cells):
         found.append((4, "NumerFakturyK and Sprzedawca: '\";\"' inside them, so no reader can "
-                         "tell where one ends (read: up to the last '\";\"')"))
+                         "tell where one ends (read: up to the last '\";\"' that leaves both "
+                         "within 50 characters)"))
     return found

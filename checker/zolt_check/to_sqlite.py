@@ -2,8 +2,9 @@
 analyst gathers many senders' weeks in one database.
 
 Every table carries the export it came from (export_id, a row of the table exports), and the
-sender's symbol and NIP from INFO.TXT. Numbers are NUMERIC, dates ISO text (YYYY-MM-DD, so that
-they sort and compare), identifiers text (they keep their leading zeros). An export is known by
+sender's symbol and NIP from INFO.TXT. Numbers are NUMERIC (doubles in SQLite, exact to 15
+significant digits), dates ISO text (YYYY-MM-DD, so that they sort and compare), identifiers
+text (they keep their leading zeros). An export is known by
 its sender and period (symbol, NIP, DataOd, DataDo): loading it again, from the same folder or
 from a later export of the same week, replaces it, so nothing is counted twice.
 

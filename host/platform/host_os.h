@@ -28,6 +28,32 @@ std::tm LocalTime(std::time_t t);
 
 bool IsTerminal(std::FILE* stream);
 
+// The width in columns of the terminal a stream writes to; 0 when it is none or does not say.
+int TerminalColumns(std::FILE* stream);
+
+// TORVEL names every file and folder of its own in UTF-8 (its folder, the data set, the
+// transcript, the settings store, and the plug-in's names once converted), and opens them
+// through these, which take the wide calls on Windows: a narrow call there reads the bytes in
+// the system's code page, and UTF-8 Polish letters would name another file.
+
+// A UTF-8 path as the standard library's file functions take it (wide on Windows).
+inline std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The current folder, in UTF-8.
+std::string CurrentFolder();
+
+// Whether a UTF-8 path names a folder.
+bool IsFolder(const std::string& utf8Path);
+
+// Opens a file by its UTF-8 path with a C open mode.
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode);
+
+// A name as the plug-in hands it to the host (Windows-1250, "\\" between folders) as the UTF-8
+// path TORVEL opens (on Linux with "/" between folders).
+std::string HostNameToPath(const char* hostName);
+
 // Opens a file for reading in binary mode by its name as std::filesystem holds it (wide on
 // Windows, so that any UTF-8 name can be opened).
 std::FILE* OpenForReading(const std::filesystem::path& path);
@@ -37,5 +63,8 @@ std::FILE* OpenForReading(const std::filesystem::path& path);
 void RestoreExportTable();
 // Makes the loader's lookup of one of the library's ordinals fail.
 void RemoveExportedOrdinal(uint16_t ordinal);
+
+// Ends the process at once, as a kill does: nothing is flushed, closed or run on the way out.
+[[noreturn]] void KillThisProcess();
 
 }  // namespace torvel::os

@@ -1,10 +1,16 @@
 #include "host/platform/host_os.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace torvel::os {
 
@@ -30,10 +36,42 @@ std::tm LocalTime(std::time_t t) {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+int TerminalColumns(std::FILE* stream) {
+  struct winsize size {};
+  if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 std::FILE* OpenForReading(const std::filesystem::path& path) { return std::fopen(path.c_str(), "rb"); }
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  return ec ? std::string(".") : folder;
+}
+
+bool IsFolder(const std::string& utf8Path) {
+  struct stat info {};
+  return stat(utf8Path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
+}
+
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
+  return std::fopen(utf8Path.c_str(), mode);
+}
+
+std::string HostNameToPath(const char* hostName) {
+  std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
+  zolt::platform::NativeFileName(hostName, native.data(), native.size());
+  return std::string(native.data());
+}
 
 // The native build's ordinals are ZoltOrdinalExports alone, which host/torvel/export_directory.cpp rewrites itself.
 void RestoreExportTable() {}
 void RemoveExportedOrdinal(uint16_t) {}
+
+void KillThisProcess() {
+  raise(SIGKILL);
+  _exit(137);
+}
 
 }  // namespace torvel::os

@@ -6,6 +6,8 @@
 #include <io.h>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace torvel::os {
 
 bool IsAbsolutePath(const std::string& path) {
@@ -16,7 +18,7 @@ bool IsAbsolutePath(const std::string& path) {
 
 std::string AppendWhole(const std::string& path, const std::string& bytes) {
   // Read access only because locking needs it; without FILE_WRITE_DATA every write appends.
-  HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
+  HANDLE file = CreateFileW(PathOf(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
@@ -48,7 +50,42 @@ std::tm LocalTime(std::time_t t) {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
+int TerminalColumns(std::FILE* stream) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(console, &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 std::FILE* OpenForReading(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"rb"); }
+
+std::string CurrentFolder() {
+  std::error_code ec;
+  const std::u8string folder = std::filesystem::current_path(ec).u8string();
+  return ec ? std::string(".") : std::string(folder.begin(), folder.end());
+}
+
+bool IsFolder(const std::string& utf8Path) {
+  const DWORD attributes = GetFileAttributesW(PathOf(utf8Path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
+  const std::string narrow(mode);
+  const std::wstring wideMode(narrow.begin(), narrow.end());  // an open mode is ASCII
+  return _wfopen(PathOf(utf8Path).c_str(), wideMode.c_str());
+}
+
+// The host's machines name files in Windows-1250; TORVEL's own names are UTF-8, opened wide.
+std::string HostNameToPath(const char* hostName) {
+  std::string path;
+  for (const char* p = hostName; *p; ++p) {
+    char utf8[3];
+    const char32_t cp = zolt::platform::Cp1250CodePoint(static_cast<unsigned char>(*p));
+    path.append(utf8, zolt::platform::EncodeUtf8(cp != 0 ? cp : U'?', utf8));
+  }
+  return path;
+}
 
 namespace {
 
@@ -85,6 +122,11 @@ void RestoreExportTable() {
   if (g_linkedTable.empty()) g_linkedTable.assign(table, table + count);
   for (DWORD i = 0; i < count; ++i)
     if (table[i] != g_linkedTable[i]) WriteEntry(&table[i], g_linkedTable[i]);
+}
+
+void KillThisProcess() {
+  TerminateProcess(GetCurrentProcess(), 137);
+  ExitProcess(137);
 }
 
 void RemoveExportedOrdinal(uint16_t ordinal) {

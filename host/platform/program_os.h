@@ -26,4 +26,7 @@ bool EnterFolder(const std::string& folder);
 // Standard output and error take bytes as they are: what TORVEL prints is UTF-8 already.
 void UseBinaryStandardStreams();
 
+// Ctrl-C (and on Windows Ctrl-Break) ends the process at once with exitCode.
+void EndOnInterrupt(int exitCode);
+
 }  // namespace zolt_host

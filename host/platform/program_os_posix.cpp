@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 namespace zolt_host {
 
 const char* const kLibrarySuffix = ".so";
@@ -21,5 +23,15 @@ std::string ProgramFolder() {
 bool EnterFolder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
 
 void UseBinaryStandardStreams() {}
+
+namespace {
+volatile std::sig_atomic_t g_interruptedExit = 130;
+extern "C" void OnInterrupt(int) { _exit(g_interruptedExit); }
+}  // namespace
+
+void EndOnInterrupt(int exitCode) {
+  g_interruptedExit = exitCode;
+  std::signal(SIGINT, OnInterrupt);
+}
 
 }  // namespace zolt_host

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <io.h>
 
@@ -39,7 +40,27 @@ std::string ProgramFolder() {
   return cut == std::string::npos ? std::string(".\\") : folder.substr(0, cut + 1);
 }
 
-bool EnterFolder(const std::string& folder) { return SetCurrentDirectoryA(folder.c_str()) != 0; }
+// The folder comes in UTF-8 (from the wide command line): the wide call takes it as it is.
+bool EnterFolder(const std::string& folder) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, folder.c_str(), -1, nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring wide(std::size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, folder.c_str(), -1, wide.data(), n);
+  return SetCurrentDirectoryW(wide.c_str()) != 0;
+}
+
+namespace {
+UINT g_interruptedExit = 130;
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ExitProcess(g_interruptedExit);
+}
+}  // namespace
+
+void EndOnInterrupt(int exitCode) {
+  g_interruptedExit = UINT(exitCode);
+  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
 
 // Text mode would add a carriage return to each line.
 void UseBinaryStandardStreams() {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "host/platform/host_os.h"
 #include "host/screen/progress.h"
 
 namespace torvel {
@@ -51,7 +52,14 @@ void LoadProgress::Draw(uint64_t bytesRead) {
     length = std::snprintf(line, sizeof line, "loading %s: %.1f %s", name_.c_str(),
                            double(bytesRead) / unit.bytes, unit.name);
   if (length < 0) return;
-  const std::size_t drawn = std::size_t(length) < sizeof line ? std::size_t(length) : sizeof line - 1;
+  std::size_t drawn = std::size_t(length) < sizeof line ? std::size_t(length) : sizeof line - 1;
+  // A line longer than the terminal would wrap, and each redraw would start a new one below it.
+  const int columns = os::TerminalColumns(stderr);
+  if (columns > 1 && drawn > std::size_t(columns - 1)) {
+    drawn = std::size_t(columns - 1);
+    while (drawn > 0 && (static_cast<unsigned char>(line[drawn]) & 0xC0) == 0x80) --drawn;
+  }
+  line[drawn] = 0;
   // Pads over a longer line drawn before, so no stale characters stay at its end.
   std::fprintf(stderr, "\r%s%*s", line,
                drawn < drawnLength_ ? int(drawnLength_ - drawn) : 0, "");

@@ -22,7 +22,12 @@ struct Progress {
 } g_progress;
 
 void Draw() {
-  std::fprintf(stderr, "\rzolt-host: records fetched: %lld", static_cast<long long>(g_progress.fetched));
+  char line[64];
+  std::snprintf(line, sizeof line, "zolt-host: records fetched: %lld",
+                static_cast<long long>(g_progress.fetched));
+  // A line longer than the terminal would wrap, and the next one would be drawn below it.
+  const int columns = os::TerminalColumns(stderr);
+  std::fprintf(stderr, "\r%.*s", columns > 1 ? columns - 1 : int(sizeof line), line);
   std::fflush(stderr);
   g_progress.lineOpen = true;
   g_progress.lastDrawn = Clock::now();

@@ -19,11 +19,12 @@ bool Configure(bool interactive, std::string* error);
 bool Interactive();
 void Finish();
 
-enum class KeyKind { kHostKey, kCharacter, kBackspace, kNext, kPrevious, kEnter, kOther };
+enum class KeyKind { kHostKey, kCharacter, kBackspace, kNext, kPrevious, kEnter, kRefused, kOther };
 struct Key {
   KeyKind kind = KeyKind::kOther;
   uint16_t hostKey = 0;  // kHostKey: the PC keyboard code (F2 0x3C00, F12 0x8600, Esc 0x001B)
   char mazovia = 0;      // kCharacter: the typed character in Mazovia
+  std::string why;       // kRefused: a typed character the host cannot take, and why (one line)
 };
 
 // Shows a dialog's cells with a help line under it and the cursor at (column, row) of the grid

@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cwchar>
 #include <string_view>
+
+#include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -115,34 +120,73 @@ std::string Utf8Of(wint_t c) {
 // A function key's PC keyboard code: its scan code in the high byte.
 uint16_t FunctionKeyCode(int n) { return uint16_t((n <= 10 ? 0x3A + n : 0x7A + n) << 8); }
 
-Key ReadKey() {
-  wint_t c = 0;
-  const int got = get_wch(&c);
+// The exit code of zolt-host when its user breaks it off with Ctrl-C (docs/reference-host.md).
+constexpr int kInterruptedExit = 130;
+
+// Ctrl-C while curses holds the terminal: the terminal is given back as it was, then the process
+// ends with its own exit code (curses' own handler would end it with 1, the code of another case).
+extern "C" void OnInterrupt(int) {
+  if (g_term.up) endwin();
+  _exit(kInterruptedExit);
+}
+
+// One character typed in the terminal's character set, from its first byte: the rest of its
+// bytes follow at once. A fresh conversion state for every character, so that a byte the
+// character set does not know is refused on its own and every later key still counts.
+Key ReadCharacter(int first) {
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  char byte = char(first);
+  std::size_t got = std::mbrtowc(&wide, &byte, 1, &state);
+  for (int more = 0; got == std::size_t(-2) && more < MB_LEN_MAX; ++more) {
+    wtimeout(stdscr, 50);
+    const int next = wgetch(stdscr);
+    wtimeout(stdscr, -1);
+    if (next == ERR || next > 0xFF) break;
+    byte = char(next);
+    got = std::mbrtowc(&wide, &byte, 1, &state);
+  }
   Key key;
-  if (got == KEY_CODE_YES) {
+  if (got == std::size_t(-1) || got == std::size_t(-2)) {
+    key.kind = KeyKind::kRefused;
+    // Short enough for the help line's place (78 cells).
+    key.why = "That key is no character of this terminal's set: Polish letters need UTF-8";
+    return key;
+  }
+  if (wide < 0x20) return key;  // a control key without a meaning here
+  const std::string utf8 = Utf8Of(wint_t(wide));
+  std::string mazovia, bad;
+  if (codepage::Utf8ToMazovia(utf8, &mazovia, &bad) && mazovia.size() == 1)
+    return {KeyKind::kCharacter, 0, mazovia[0], {}};
+  key.kind = KeyKind::kRefused;
+  key.why = "'" + utf8 + "' is a character the host cannot hold";
+  return key;
+}
+
+Key ReadKey() {
+  const int c = wgetch(stdscr);
+  Key key;
+  if (c == ERR) return {KeyKind::kHostKey, zolt::kKeyEsc, 0, {}};  // the terminal is gone: as Esc, so every loop ends
+  if (c >= KEY_MIN) {
     for (int n = 1; n <= 12; ++n)
-      if (c == wint_t(KEY_F(n))) return {KeyKind::kHostKey, FunctionKeyCode(n), 0};
+      if (c == KEY_F(n)) return {KeyKind::kHostKey, FunctionKeyCode(n), 0, {}};
     switch (c) {
       case KEY_BTAB: case KEY_UP: case KEY_LEFT: key.kind = KeyKind::kPrevious; break;
       case KEY_DOWN: case KEY_RIGHT: key.kind = KeyKind::kNext; break;
       case KEY_BACKSPACE: case KEY_DC: key.kind = KeyKind::kBackspace; break;
       case KEY_ENTER: key.kind = KeyKind::kEnter; break;
-      default: break;
+      default: break;  // KEY_RESIZE among them: the caller draws again
     }
     return key;
   }
-  if (got == ERR) return {KeyKind::kHostKey, zolt::kKeyEsc, 0};  // the terminal is gone: as Esc, so every loop ends
   switch (c) {
     case '\t': key.kind = KeyKind::kNext; return key;
     case '\n': case '\r': key.kind = KeyKind::kEnter; return key;
-    case 27: return {KeyKind::kHostKey, zolt::kKeyEsc, 0};
+    case 27: return {KeyKind::kHostKey, zolt::kKeyEsc, 0, {}};
     case 8: case 127: key.kind = KeyKind::kBackspace; return key;
     default: break;
   }
-  std::string mazovia, bad;
-  if (c >= 0x20 && codepage::Utf8ToMazovia(Utf8Of(c), &mazovia, &bad) && mazovia.size() == 1)
-    return {KeyKind::kCharacter, 0, mazovia[0]};
-  return key;
+  return ReadCharacter(c);
 }
 
 std::string FieldText(const std::vector<EventField>& fields, const char* name, bool* found) {
@@ -173,6 +217,8 @@ bool Configure(bool interactive, std::string* error) {
     return false;
   }
   g_term.interactive = true;
+  // Before curses starts: it puts its own handler only where none is set.
+  std::signal(SIGINT, OnInterrupt);
   return true;
 }
 
@@ -190,6 +236,20 @@ Key ShowAndRead(const screen::Grid& grid, int column, int row, const std::string
   Up();
   g_term.inDialog = true;
   erase();
+  // The dialog, a blank line and the help line under it; a smaller terminal would clip it.
+  const int width = std::max(grid.Width(), CellsOf(help)), height = grid.Height() + 2;
+  if (COLS < width || LINES < height) {
+    curs_set(0);
+    const std::string said = "This terminal is " + std::to_string(COLS) + "x" +
+                             std::to_string(LINES) + "; the dialog needs at least " +
+                             std::to_string(width) + "x" + std::to_string(height) +
+                             " (columns x lines). Enlarge it, or press Esc to cancel.";
+    mvaddstr(0, 0, said.c_str());  // curses wraps it at the terminal's width
+    refresh();
+    const Key key = ReadKey();
+    if (key.kind == KeyKind::kHostKey && key.hostKey == zolt::kKeyEsc) return key;
+    return {};  // nothing the user cannot see takes effect; the caller draws again
+  }
   const int top = std::max(0, (LINES - grid.Height() - 2) / 2);
   const int left = std::max(0, (COLS - grid.Width()) / 2);
   for (int r = 0; r < grid.Height(); ++r)

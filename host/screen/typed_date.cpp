@@ -41,4 +41,28 @@ bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
   return true;
 }
 
+bool DateFieldCharacter(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+
+bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::string* why) {
+  const char* t = typed.c_str();
+  int y = 0, m = 0, d = 0;
+  if (typed.size() == 8 && DigitsAt(t, 8)) {
+    y = Number(t, 4), m = Number(t + 4, 2), d = Number(t + 6, 2);
+  } else if (typed.size() == 10 && DigitsAt(t, 2) && t[2] == '.' && DigitsAt(t + 3, 2) &&
+             t[5] == '.' && DigitsAt(t + 6, 4)) {
+    d = Number(t, 2), m = Number(t + 3, 2), y = Number(t + 6, 4);
+  } else {
+    *why = "'" + typed + "' is not a date: type it as YYYYMMDD or DD.MM.YYYY";
+    return false;
+  }
+  if (!ValidCalendarDate(y, m, d)) {
+    *why = "'" + typed + "' is no day of the calendar from 01.01.0001 to 31.12.9999";
+    return false;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  *hostDate = buf;
+  return true;
+}
+
 }  // namespace torvel

@@ -33,6 +33,9 @@ struct TorvelSetup {
   int32_t failFileOpAt;           // the n-th file operation (open, write, close, append) fails
   int32_t failFileOpPersist;      // with failFileOpAt: every file operation from the n-th on fails
   int32_t interactive;            // --interactive: a person answers dialogs and boxes at the terminal
+  // "open:NAME[:N]", "close:NAME[:N]" or "append:NAME[:N]": the process ends at once, as by a
+  // kill, just before the N-th such operation on that file (default the first).
+  const char* killAt;
 };
 
 // Resets all host state and applies the setup. Returns 0, or 2 with a message in error
@@ -52,6 +55,7 @@ struct TorvelStats {
   int32_t fileFailures;     // of them, failed by injection
   int32_t openStreams;      // streams opened and not closed
   int32_t messages;         // notices, message boxes and alerts shown
+  uint32_t smallestFailedAlloc;  // bytes the smallest injected allocation failure asked for
 };
 TORVEL_CONTROL void TorvelGetStats(TorvelStats* stats);
 
@@ -61,6 +65,7 @@ struct TorvelRunReport {
   int32_t incompleteNotices;  // incomplete-export notices it sent
   int32_t cancelledDialogs;   // dialogs the user left with Esc
   int32_t failedAppends;      // log lines the host could not store
+  int32_t unstoredSummaries;  // of them, export summaries: the export is then on record nowhere
 };
 // Gives the counts and starts counting anew.
 TORVEL_CONTROL void TorvelTakeRunReport(TorvelRunReport* report);

@@ -50,6 +50,9 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
   *y = static_cast<int>(yy + (*m <= 2));
 }
 
+// The plug-in's default period ends yesterday and starts this many days before today.
+constexpr int64_t kDefaultPeriodDays = 7;
+
 // Day number of a text that is not a valid host date: before every valid date.
 constexpr int64_t kInvalidDay = -1000000;
 
@@ -119,7 +122,18 @@ bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
   if (setup.today) {
     std::string host;
     if (!TypedDateToHostDate(setup.today, &host)) {
-      *error = std::string("--today: '") + setup.today + "' is not a date YYYY-MM-DD";
+      *error = std::string("--today: '") + setup.today +
+               "' is not a date YYYY-MM-DD from 0001-01-01 to 9999-12-31";
+      return false;
+    }
+    // The plug-in's default period is the seven days before today: each of them must be a day
+    // the host can show, or the period's first day would be no date at all.
+    int64_t day = 0;
+    HostDateDays(host.c_str(), &day);
+    if (day - kDefaultPeriodDays < DaysFromCivil(1, 1, 1)) {
+      *error = std::string("--today: '") + setup.today + "' leaves no room for the " +
+               std::to_string(kDefaultPeriodDays) +
+               " days before it, which the host shows from 0001-01-01: give 0001-01-08 or later";
       return false;
     }
     g_clock.fixedToday = true;

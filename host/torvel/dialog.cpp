@@ -182,13 +182,18 @@ bool TypedText(const char* option, const char* utf8, std::size_t maxLength,
   return true;
 }
 
+// A period date: YYYY-MM-DD, or what a person types into the dialog's date input (the host
+// date YYYYMMDD or its display form DD.MM.YYYY), which that input refuses otherwise.
 bool TypedDate(const char* option, const char* typed, std::optional<std::string>* out,
                std::string* error) {
   out->reset();
   if (!typed) return true;
-  std::string host;
-  if (!torvel::TypedDateToHostDate(typed, &host)) {
-    *error = std::string(option) + ": '" + typed + "' is not a date YYYY-MM-DD";
+  std::string host, why;
+  if (!torvel::TypedDateToHostDate(typed, &host) &&
+      !torvel::DateFieldToHostDate(typed, &host, &why)) {
+    *error = std::string(option) + ": '" + typed +
+             "' is not a date: give YYYY-MM-DD, or type it as the date input takes it, "
+             "YYYYMMDD or DD.MM.YYYY (years 0001 to 9999)";
     return false;
   }
   *out = host;
@@ -327,7 +332,7 @@ std::vector<torvel::DialogInput> InputFields(const ParsedTemplate& t, void* data
   char* field = static_cast<char*>(data);
   for (const TemplateItem& item : t.items) {
     if (item.kind != torvel::kInputKind) continue;
-    inputs.push_back({field, item.maxLength});
+    inputs.push_back({field, item.maxLength, item.date});
     field += item.maxLength + 1;
   }
   return inputs;

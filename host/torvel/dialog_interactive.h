@@ -13,10 +13,12 @@
 
 namespace torvel {
 
-// One input's text field in the data record: maxLength characters and a NUL.
+// One input's text field in the data record: maxLength characters and a NUL. A date input holds
+// a host date and nothing else: what is typed there reaches the field only as a date.
 struct DialogInput {
   char* field;
   uint16_t maxLength;
+  bool date = false;
 };
 
 struct InteractiveDialog {

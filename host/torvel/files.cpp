@@ -73,9 +73,18 @@ struct FileFault {
   bool Names(const std::string& name) const { return !baseName.empty() && baseName == name; }
 };
 
+// Where the process is to end as by a kill (--kill-at): the operation and its file.
+enum class KillOperation { kNone, kOpen, kClose, kAppend };
+struct KillPoint {
+  KillOperation operation = KillOperation::kNone;
+  FileFault at;
+  int32_t seen = 0;  // such operations on that file so far
+};
+
 struct FileState {
   std::string home = ".";
   FileFault failOpen, failWrite, failClose;
+  KillPoint killAt;
   int32_t failOpAt = 0;
   bool failOpPersist = false;
   std::map<std::string, int32_t> opensByName, writesByName, closesByName;
@@ -148,15 +157,37 @@ bool ParseFault(const char* option, const char* text, bool needsCount, FileFault
   return true;
 }
 
+// "open:NAME[:N]", "close:NAME[:N]" or "append:NAME[:N]".
+bool ParseKillPoint(const char* text, KillPoint* point, std::string* error) {
+  *point = KillPoint{};
+  if (!text) return true;
+  const std::string setting(text);
+  const std::size_t colon = setting.find(':');
+  const std::string operation = setting.substr(0, colon);
+  point->operation = operation == "open"     ? KillOperation::kOpen
+                     : operation == "close"  ? KillOperation::kClose
+                     : operation == "append" ? KillOperation::kAppend
+                                             : KillOperation::kNone;
+  if (colon == std::string::npos || point->operation == KillOperation::kNone) {
+    *error = "--kill-at: '" + setting + "' must be open:NAME[:N], close:NAME[:N] or append:NAME[:N]";
+    return false;
+  }
+  return ParseFault("--kill-at", setting.c_str() + colon + 1, false, &point->at, error);
+}
+
+// Ends the process just before the operation when --kill-at names it.
+void KillIfNamed(KillOperation operation, const std::string& baseName) {
+  KillPoint& point = g_files.killAt;
+  if (point.operation != operation || !point.at.Names(baseName)) return;
+  if (++point.seen == point.at.nth) torvel::os::KillThisProcess();
+}
+
 std::string JoinPath(std::string folder, const std::string& name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder + name;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
-}
+bool IsFolder(const std::string& path) { return torvel::os::IsFolder(path); }
 
 OpenStream* CheckedStream(HostStream* stream, uint16_t ordinal) {
   auto* s = reinterpret_cast<OpenStream*>(stream);
@@ -244,9 +275,7 @@ namespace torvel {
 bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
   CloseAll();
   g_files = FileState{};
-  std::error_code ec;
-  std::string current = std::filesystem::current_path(ec).string();
-  if (ec) current = ".";
+  const std::string current = torvel::os::CurrentFolder();
   if (setup.home) {
     if (!IsFolder(setup.home)) {
       *error = std::string("--home: '") + setup.home + "' is not a folder";
@@ -261,6 +290,7 @@ bool ConfigureFiles(const TorvelSetup& setup, std::string* error) {
   if (!ParseFault("--fail-open", setup.failOpen, false, &g_files.failOpen, error)) return false;
   if (!ParseFault("--fail-write", setup.failWrite, true, &g_files.failWrite, error)) return false;
   if (!ParseFault("--fail-close", setup.failClose, false, &g_files.failClose, error)) return false;
+  if (!ParseKillPoint(setup.killAt, &g_files.killAt, error)) return false;
   if (setup.failFileOpAt < 0) {
     *error = "--fail-file-op: must be a whole number from 1";
     return false;
@@ -279,10 +309,7 @@ void FileStats(TorvelStats* stats) {
 const std::string& HomeFolder() { return g_files.home; }
 
 std::string ResolveHostPath(const char* name) {
-  const char* hostName = name ? name : "";
-  std::vector<char> native(std::strlen(hostName) * zolt::platform::kNativeNameGrowth + 1);
-  zolt::platform::NativeFileName(hostName, native.data(), native.size());
-  std::string path(native.data());
+  const std::string path = torvel::os::HostNameToPath(name ? name : "");
   return torvel::os::IsAbsolutePath(path) ? path : JoinPath(g_files.home, path);
 }
 
@@ -319,10 +346,11 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
 
   std::string path = torvel::ResolveHostPath(name);
   std::string base = Lower(BaseName(path));
+  KillIfNamed(KillOperation::kOpen, base);
   if (OperationFails(g_files.failOpen, g_files.opensByName, base)) return nullptr;
   // A folder is not a file, on any platform.
   if (IsFolder(path)) return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), native);
+  std::FILE* file = torvel::os::OpenFile(path, native);
   if (!file) return nullptr;
   // A map's entries stay where they are while it grows, and the counts live until the next
   // configuration, which closes every stream first.
@@ -432,6 +460,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
 // A close that fails still ends the stream (as fclose does); only the result tells.
 extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
   OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileClose);
+  KillIfNamed(KillOperation::kClose, s->baseName);
   bool fails = OperationFails(g_files.failClose, s->closeFaultNamed, s->closes);
   g_files.streams.erase(s);
   g_files.unbound.erase(s);
@@ -448,20 +477,21 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
 extern "C" int32_t ZOLT_CDECL Torvel_HostAppendLog(const char* fileName, const char* line) {
   if (!fileName || !line) torvel::ServiceFault(zolt::kOrdinal_HostAppendLog,
       "no file name or line given");
-  torvel::NoteLoggedLine(line);
+  const bool summary = torvel::NoteLoggedLine(line);
   std::string path = torvel::ResolveHostPath(fileName);
+  KillIfNamed(KillOperation::kAppend, Lower(BaseName(path)));
   const std::string shownName = torvel::codepage::Cp1250ToUtf8(fileName);
   if (OperationFails(g_files.failWrite, g_files.writesByName, Lower(BaseName(path)))) {
-    torvel::NoteFailedAppend(shownName, "a planted fault");
+    torvel::NoteFailedAppend(shownName, "a planted fault", summary);
     return 0;
   }
   if (IsFolder(path)) {
-    torvel::NoteFailedAppend(shownName, "it is a folder");
+    torvel::NoteFailedAppend(shownName, "it is a folder", summary);
     return 0;
   }
   const std::string why = torvel::os::AppendWhole(path, std::string(line) + "\r\n");
   if (!why.empty()) {
-    torvel::NoteFailedAppend(shownName, why);
+    torvel::NoteFailedAppend(shownName, why, summary);
     return 0;
   }
   return 1;

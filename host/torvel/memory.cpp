@@ -35,16 +35,20 @@ struct MemoryState {
   bool persist = false;
   int32_t calls = 0;
   int32_t failures = 0;
+  uint32_t smallestFailed = 0;  // bytes asked for by the smallest failed call
   int32_t live = 0;
   BlockHeader* spare = nullptr;  // the last large block given back, not counted as live
 } g_memory;
 
-// Counts one allocation call and says whether the fault setting fails it.
-bool NextCallFails() {
+// Counts one allocation call of size bytes and says whether the fault setting fails it.
+bool NextCallFails(uint32_t size) {
   ++g_memory.calls;
   if (g_memory.failAt <= 0) return false;
   bool fails = g_memory.persist ? g_memory.calls >= g_memory.failAt : g_memory.calls == g_memory.failAt;
-  if (fails) ++g_memory.failures;
+  if (fails) {
+    if (g_memory.failures == 0 || size < g_memory.smallestFailed) g_memory.smallestFailed = size;
+    ++g_memory.failures;
+  }
   return fails;
 }
 
@@ -60,7 +64,7 @@ void* Payload(BlockHeader* h) { return reinterpret_cast<char*>(h) + sizeof(Block
 }  // namespace
 
 extern "C" void* ZOLT_CDECL Torvel_HostAlloc(uint32_t size) {
-  if (NextCallFails()) return nullptr;
+  if (NextCallFails(size)) return nullptr;
   if (g_memory.spare && g_memory.spare->capacity >= size && size >= kReusedBlockSize / 2) {
     BlockHeader* h = g_memory.spare;
     g_memory.spare = nullptr;
@@ -76,7 +80,7 @@ extern "C" void* ZOLT_CDECL Torvel_HostAlloc(uint32_t size) {
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostRealloc(void** block, uint32_t size) {
-  if (NextCallFails()) return 0;
+  if (NextCallFails(size)) return 0;
   if (*block == nullptr) {
     auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
     if (!h) return 0;
@@ -129,6 +133,7 @@ void ConfigureMemory(const TorvelSetup& setup) {
 void MemoryStats(TorvelStats* stats) {
   stats->allocCalls = g_memory.calls;
   stats->allocFailures = g_memory.failures;
+  stats->smallestFailedAlloc = g_memory.smallestFailed;
   stats->liveBlocks = g_memory.live;
 }
 

@@ -65,7 +65,7 @@ std::string QuotedForOneLine(const std::string& utf8) {
 
 void ConfigureRunReport() { g_report = RunReportState{}; }
 
-void NoteLoggedLine(const char* cp1250Line) {
+bool NoteLoggedLine(const char* cp1250Line) {
   std::string line = codepage::Cp1250ToUtf8(cp1250Line);
   const std::size_t blank = line.find(' ');
   std::string message = blank == std::string::npos ? line : line.substr(blank + 1);
@@ -80,17 +80,19 @@ void NoteLoggedLine(const char* cp1250Line) {
   if (StartsWith(message, kSummaryStart)) {
     ++g_report.report.summaries;
     if (notice != std::string::npos) NotePluginMessage(message.substr(notice));
-    return;
+    return true;
   }
   NotePluginMessage(message);
+  return false;
 }
 
 void NotePluginMessage(const std::string& utf8) {
   AddNote("the plug-in says: " + QuotedForOneLine(utf8));
 }
 
-void NoteFailedAppend(const std::string& fileName, const std::string& why) {
+void NoteFailedAppend(const std::string& fileName, const std::string& why, bool summary) {
   ++g_report.report.failedAppends;
+  if (summary) ++g_report.report.unstoredSummaries;
   AddNote(fileName + ": a line was not appended (" + why + ")");
 }
 

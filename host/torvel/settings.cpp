@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "contract/settings_modes.h"
+#include "host/platform/host_os.h"
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
 
@@ -44,7 +45,7 @@ std::string Trimmed(const std::string& s) {
 
 std::vector<std::string> ReadLines() {
   std::vector<std::string> lines;
-  std::ifstream in(g_path, std::ios::binary);
+  std::ifstream in(torvel::os::PathOf(g_path), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -98,14 +99,14 @@ bool WriteLines(const std::vector<std::string>& lines) {
   // Written beside and then moved over the old file, so a failed write loses no setting.
   const std::string temporary = g_path + ".new";
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::ofstream out(torvel::os::PathOf(temporary), std::ios::binary | std::ios::trunc);
     for (const auto& line : lines) out << line << "\n";
     out.flush();
     if (!out) return false;
   }
   std::error_code ec;
-  std::filesystem::rename(temporary, g_path, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
+  std::filesystem::rename(torvel::os::PathOf(temporary), torvel::os::PathOf(g_path), ec);
+  if (ec) std::filesystem::remove(torvel::os::PathOf(temporary), ec);
   return !ec;
 }
 

@@ -82,9 +82,11 @@ void ConfigureSettings();
 // ---- What the host program reports of a run (run_report.cpp) ------------------------------
 void ConfigureRunReport();
 // A line the plug-in appends to its log (Windows-1250, stamped): a message it tells the user.
-void NoteLoggedLine(const char* cp1250Line);
+// True when it is the export summary.
+bool NoteLoggedLine(const char* cp1250Line);
 void NotePluginMessage(const std::string& utf8);
-void NoteFailedAppend(const std::string& fileName, const std::string& why);
+// summary: the line was the export summary (NoteLoggedLine).
+void NoteFailedAppend(const std::string& fileName, const std::string& why, bool summary);
 void NoteCancelledDialog();
 void NoteHostWarning(const std::string& utf8);
 // The text in double quotes on one line: line breaks, tabs, quotes and other control bytes escaped.

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/platform/host_os.h"
 #include "host/screen/codepage.h"
 #include "host/screen/progress.h"
 #include "host/torvel/services.h"
@@ -152,7 +153,7 @@ void ConfigureUserOutput(const TorvelSetup& setup) {
   g_out.quiet = setup.quiet != 0;
   if (setup.transcript && *setup.transcript) {
     g_out.transcript = std::make_unique<std::ofstream>(
-        setup.transcript, std::ios::binary | std::ios::trunc);
+        torvel::os::PathOf(setup.transcript), std::ios::binary | std::ios::trunc);
   }
 }
 

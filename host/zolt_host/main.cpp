@@ -14,6 +14,7 @@
 // summary, and why a run did not complete, go there always.
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -41,7 +42,7 @@ using zolt::kCommandNumber;
 using zolt::kNameBufferSize;
 
 enum Exit { kRan = 0, kNoCommand = 1, kBadUsage = 2, kRefused = 3, kNotLoaded = 4, kIncomplete = 5,
-             kProbeFault = 6 };
+             kProbeFault = 6, kInterrupted = 130 };
 
 bool g_quiet = false;
 zolt_host::Probe g_probe;  // loaded under --probe
@@ -136,6 +137,12 @@ bool RunCompleted(const Torvel& torvel, int run) {
     Say("run %d did not complete: the plug-in sent no export summary", run);
     return false;
   }
+  // In automatic mode the log is the only record of an export: one whose summary it lacks is
+  // not on record, and the next step (a transfer, a check) would take the folder on trust.
+  if (report.unstoredSummaries > 0) {
+    Say("run %d did not complete: its export summary could not be stored in the log", run);
+    return false;
+  }
   if (report.incompleteNotices > 0) {
     Say("run %d did not complete: the plug-in reported the export incomplete", run);
     return false;
@@ -178,7 +185,11 @@ int RunHost(const zolt_host::Options& options) {
     return Fail(kNotLoaded, "%s is not a TORVEL library: its control interface is missing",
                 options.torvelPath.c_str());
 
-  if (!options.transcript.empty() && !std::ofstream(options.transcript, std::ios::binary))
+  // By its UTF-8 name, so that on Windows the wide call opens it (a narrow one takes the system's
+  // code page).
+  const std::u8string transcript(options.transcript.begin(), options.transcript.end());
+  if (!options.transcript.empty() &&
+      !std::ofstream(std::filesystem::path(transcript), std::ios::binary))
     return Fail(kBadUsage, "--transcript: cannot create %s", options.transcript.c_str());
   TorvelSetup setup = options.Setup();
   if (torvel.configure(&setup, error, sizeof error) != 0) {
@@ -264,6 +275,9 @@ int RunHost(const zolt_host::Options& options) {
 
 int main(int argc, char** argv) {
   zolt_host::UseBinaryStandardStreams();
+  // Ctrl-C: a code of its own (TORVEL's terminal front end ends with the same one, after giving
+  // the terminal back).
+  zolt_host::EndOnInterrupt(kInterrupted);
   zolt_host::Options options;
   int exitCode = 0;
   if (zolt_host::ParseCommandLine(zolt_host::Utf8Arguments(argc, argv), &options, &exitCode) ==

@@ -12,8 +12,10 @@ namespace zolt_host {
 struct Options {
   // Texts the TorvelSetup points into; they live as long as the Options.
   std::string dataFile, home, today, now, from, to, symbol, path, warehouses, groups;
-  std::string excludeCategories, transcript, failOpen, failWrite, failClose;
+  std::string excludeCategories, transcript, failOpen, failWrite, failClose, killAt;
   bool autoMode = false, cancel = false, quiet = false, interactive = false;
+  // The three lists were given (an empty one too, which TORVEL refuses).
+  bool warehousesGiven = false, groupsGiven = false, excludeCategoriesGiven = false;
   bool timeCommand = false;  // --time-command: time each handler call (benchmark)
   int runs = 1;
   int failAlloc = 0, failAllocFrom = 0, failFileOp = 0, failFileOpFrom = 0;

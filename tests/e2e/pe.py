@@ -1,7 +1,10 @@
 """Reads what the release tests check in a 32-bit PE file: its header time stamp and checksum,
-its sections, the export directory's time stamp, the version resource and .gnu_debuglink."""
+its characteristics, its sections, the export directory's time stamp, the version resource and .gnu_debuglink."""
 
 import struct
+
+# The header's flag for a 32-bit program that can use addresses above 2 GiB.
+LARGE_ADDRESS_AWARE = 0x0020
 
 
 class PeFile:
@@ -13,7 +16,7 @@ class PeFile:
         if data[pe:pe + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
         (self.machine, count, self.timestamp, _, _, optional_size,
-         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
+         self.characteristics) = struct.unpack_from("<HHIIIHH", data, pe + 4)
         optional = pe + 24
         if struct.unpack_from("<H", data, optional)[0] != 0x10B:
             raise ValueError("not a 32-bit PE file")

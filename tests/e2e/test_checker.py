@@ -10,7 +10,7 @@ import sys
 import unittest
 
 import zolt
-from test_export import FOLDER, export
+from test_export import FOLDER, SAMPLE_ANSWERS, export
 
 sys.path.insert(0, os.path.join(zolt.SOURCE_DIR, "checker"))
 from zolt_check import formats  # noqa: E402
@@ -301,6 +301,44 @@ class CheckerOnExports(unittest.TestCase):
         replace("FAKT_NAG.TXT", cp("Anna Nowak"), cp("Firma Ä° sp."))(folder)
         code, out, _ = run_checker(folder)
         self.assertEqual((code, out), (0, ""))
+
+    def test_an_export_with_a_value_too_long_and_a_del_byte(self):
+        """A value of 1e17 and more has no room in its column: the line carries it empty, the
+        run's summary ends with the incomplete-export notice naming the document, and the
+        checker reports both. A DEL byte in a text arrives as a blank."""
+        line = {"product": 7, "warehouse": 1, "quantity": 1000, "group": 10, "unit": "szt."}
+        data = {"company": {"nip": "779-231-45-06"},
+                "customers": [{"number": 5, "name": "Sklep"}],
+                "products": [{"number": 7, "warehouse": 1, "name": "Ser\u007fżółty",
+                              "unit": "kg"}],
+                "documents": [{"family": 811, "number": "FS 1", "date": "2024-03-05",
+                               "customer": 5, "value_mode": True,
+                               "lines": [dict(line, value1=10000.0)]},
+                              {"family": 811, "number": "FS 2/big", "date": "2024-03-06",
+                               "customer": 5, "value_mode": True,
+                               "lines": [dict(line, value1=1e21)]}]}
+        build = zolt.native_build()
+        home = zolt.temp_folder()
+        output = os.path.join(home, "eksport")
+        result = build.run("--path", output, *SAMPLE_ANSWERS, home=home, data=data,
+                           today="2024-03-11", check_export=False)
+        self.assertEqual(result.code, 0, result)
+        folder = os.path.join(output, FOLDER)
+        with open(os.path.join(folder, "FAKT_POZ.TXT"), "rb") as f:
+            self.assertIn(b'"0001";"FS 2/big";"001000007";1.000;;szt.\r\n', f.read())
+        with open(os.path.join(folder, "PRODUKTY.TXT"), "rb") as f:
+            self.assertIn(cp('"Ser żółty"'), f.read())
+        with open(os.path.join(home, LOG), "rb") as f:
+            log = f.read().decode("cp1250")
+        self.assertIn("1 pozycja\n\nWartość pozycji dokumentu FS 2/big jest za długa dla pliku "
+                      "FAKT_POZ.TXT i została zapisana pusta (pozycji z pustą wartością: 1): "
+                      "eksport jest niekompletny!", log)
+        code, out, _ = run_checker(folder, "--log", os.path.join(home, LOG))
+        self.assertEqual(code, 1)
+        found = faults_of(out)
+        self.assertEqual([f[:3] for f in found], [("FAKT_POZ.TXT", 3, 5), (LOG, found[1][1], 0)])
+        self.assertIn("'' is not a number with 2 decimals", found[0][3])
+        self.assertIn("incomplete-export notice", found[1][3])
 
     def test_a_missing_file(self):
         folder, _ = self.copy_of_good()

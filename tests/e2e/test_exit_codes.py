@@ -105,7 +105,30 @@ class ExitCodes:
                       "on 20240304; the plug-in exports it as it stands\n", r.stderr)
         info = os.path.join(r.home, "eksport", "HURTEX_11-03-2024", "INFO.TXT")
         self.assertIn(b'"10-03-2024";"04-03-2024"', read(info))
+        # the summary says it in words, after its six rows
+        log = read(os.path.join(r.home, "ExportZOLT.log")).decode("cp1250")
+        self.assertIn("pozycja\n\nOkres od 10.03.2024 do 04.03.2024 zaczyna się po swoim końcu:\n"
+                      "eksport nie zawiera żadnego dokumentu. (z menu)\r\n", log)
         self.assertNotIn("warning", self.export().stderr)
+
+    def test_a_merge_work_area_that_cannot_be_had_is_told_only_when_a_line_did_not_merge(self):
+        # The sample's family 103 documents' merge work areas are allocations 1, 9, 10 and 11 (the
+        # unit fault loop prints them). Only the first document has lines that merge across the
+        # lost area; the others export complete, as the reviewed golden files.
+        golden = os.path.join(zolt.SOURCE_DIR, "tests", "golden", "wholesaler-week")
+        demo = {"warehouses": "1-3,10", "groups": "10,20,30,40"}
+        for point in (9, 10, 11):
+            with self.subTest(point=point):
+                r = self.export("--fail-alloc", str(point), "--exclude-categories", "9", **demo)
+                self.assertEqual(r.code, 0, r)
+                self.assertNotIn("niekompletny", r.stderr)
+                folder = os.path.join(r.home, "eksport", "HURTEX_11-03-2024")
+                for name in sorted(os.listdir(golden)):
+                    self.assertEqual(read(os.path.join(folder, name)),
+                                     read(os.path.join(golden, name)), name)
+        r = self.export("--fail-alloc", "1", "--exclude-categories", "9", **demo)
+        self.assertEqual(r.code, 5, r)
+        self.assertIn("zolt-host: run 1: the plug-in says: " + INCOMPLETE, r.stderr)
 
     def test_a_relative_home_keeps_its_log_and_settings(self):
         start = zolt.temp_folder()

@@ -79,17 +79,18 @@ def export_files(home):
     return files
 
 
-def run_in_tmux(test, *args):
-    """Starts zolt-host --interactive with args in a tmux pane of its own; returns the pane and
-    the files its standard output, standard error and exit code go to."""
+def run_in_tmux(test, *args, lang="C.UTF-8", width=100, height=32):
+    """Starts zolt-host --interactive with args in a tmux pane of its own (of width x height,
+    in the locale lang); returns the pane and the files its standard output, standard error and
+    exit code go to."""
     test.assertIsNotNone(shutil.which("tmux"), "tmux is needed (scripts/install-deps.sh)")
     work = zolt.temp_folder()
     files = {name: os.path.join(work, name) for name in ("out", "err", "exit")}
     command = [test.build.program, "--interactive"] + list(args)
-    shell = "env LANG=C.UTF-8 %s >%s 2>%s; echo $? >%s; sleep 60" % (
-        " ".join(shlex.quote(c) for c in command), shlex.quote(files["out"]),
+    shell = "env LANG=%s LC_ALL=%s %s >%s 2>%s; echo $? >%s; sleep 60" % (
+        lang, lang, " ".join(shlex.quote(c) for c in command), shlex.quote(files["out"]),
         shlex.quote(files["err"]), shlex.quote(files["exit"]))
-    tmux = Tmux(shell)
+    tmux = Tmux(shell, width, height)
     test.addCleanup(tmux.close)
     return tmux, files
 
@@ -210,6 +211,120 @@ class InteractiveNative(unittest.TestCase):
             out = f.read()
         self.assertIn("[dialog-result] Nasze dane do wysyłki\n  key: Esc\n  result: 20482", out)
         self.assertNotIn("[picker]", out)
+
+    def transcript_dialog(self, transcript):
+        with open(transcript, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if '"kind":"dialog"' in line.replace(" ", "")][0]
+
+    def test_a_date_input_takes_a_date_and_refuses_anything_else_with_a_word(self):
+        home = self.prepared_home()
+        transcript = os.path.join(zolt.temp_folder(), "transcript.jsonl")
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                                  "--transcript", transcript)
+        tmux.wait_for("Nasze dane do wysyłki")
+        # The start: a letter is refused as it is typed; the display form cut to a two-digit
+        # year is refused when the input is left, and the cursor stays in it.
+        tmux.keys(*["BSpace"] * 8)
+        tmux.type("x")
+        tmux.wait_for("A date takes digits and dots: YYYYMMDD or DD.MM.YYYY")
+        tmux.type("04.03.20")
+        tmux.keys("Tab")
+        tmux.wait_for("'04.03.20' is not a date: type it as YYYYMMDD or DD.MM.YYYY")
+        tmux.keys("F12")  # nor can the dialog be accepted with it
+        screen = tmux.wait_for("'04.03.20' is not a date")
+        self.assertTrue(rows_with(screen, "Okres Od:[04.03.20     ]"), screen)
+        # The display form in full is understood, and stored as the host date.
+        tmux.type("24")
+        tmux.keys("Tab")
+        tmux.wait_for("Okres Od:[20240304     ]")
+        # The end: a day that is none is refused too; the host date form is taken as it stands.
+        tmux.keys(*["BSpace"] * 8)
+        tmux.type("20240230")
+        tmux.keys("F12")
+        tmux.wait_for("'20240230' is no day of the calendar")
+        tmux.keys("BSpace", "BSpace")
+        tmux.type("29")
+        tmux.keys("F12")
+        tmux.wait_for("EXPORT:")
+        tmux.keys("Enter")
+        self.assertEqual(exit_code(files), "0")
+        dialog = self.transcript_dialog(transcript)
+        self.assertEqual((dialog["from"], dialog["to"]), ("20240304", "20240229"))
+
+    def test_in_the_c_locale_a_polish_letter_is_refused_and_every_later_key_still_works(self):
+        home = self.prepared_home()
+        transcript = os.path.join(zolt.temp_folder(), "transcript.jsonl")
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                                  "--transcript", transcript, lang="C")
+        tmux.wait_for("Nasze dane do wysy")
+        tmux.keys("F5")
+        tmux.type("ą")
+        tmux.wait_for("That key is no character of this terminal's set: Polish letters need UTF-8")
+        tmux.type("AB")
+        tmux.keys("Tab", "BTab")  # to the path, and back to the symbol
+        tmux.type("C")
+        tmux.wait_for("[PREPABC ")
+        tmux.keys("Escape")
+        self.assertEqual(exit_code(files), "0")
+        self.assertEqual(self.transcript_dialog(transcript)["symbol"], "PREPABC")
+
+    def test_the_dialog_and_its_help_fit_80_by_24_and_a_smaller_terminal_says_what_it_needs(self):
+        home = self.prepared_home()
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                                  width=80, height=24)
+        screen = tmux.wait_for("Nasze dane do wysyłki")
+        help_line = "Tab/arrows: move  F2-F4: pick  F5 F6: symbol, path  F12/Enter: OK  Esc: cancel"
+        self.assertTrue(rows_with(screen, help_line), screen)
+        self.assertTrue(rows_with(screen, "└─────"), screen)
+        tmux.keys("Escape")
+        self.assertEqual(exit_code(files), "0")
+
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY,
+                                  width=60, height=16)
+        screen = tmux.wait_for("Enlarge it")
+        self.assertIn("This terminal is 60x16; the dialog needs at least 78x17",
+                      screen.replace("\n", ""))
+        tmux.type("X")  # keys the user cannot see take no effect
+        tmux.keys("Escape")
+        self.assertEqual(exit_code(files), "0")
+        with open(files["out"], encoding="utf-8") as f:
+            self.assertIn("key: Esc", f.read())
+
+    def test_ctrl_c_ends_the_host_with_its_own_exit_code_and_gives_the_terminal_back(self):
+        home = self.prepared_home()
+        tmux, files = run_in_tmux(self, "--home", home, "--data", SAMPLE, "--today", TODAY)
+        tmux.wait_for("Nasze dane do wysyłki")
+        tmux.keys("C-c")
+        self.assertEqual(exit_code(files), "130")
+        self.assertNotIn("Nasze dane", tmux.wait_for(""))  # the screen was given back
+
+    def test_the_progress_line_stays_on_one_line_of_a_narrow_terminal(self):
+        import fcntl
+        import struct
+        import termios
+        main, side = pty.openpty()
+        fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 20, 0, 0))
+        command = [self.build.program, "--home", zolt.temp_folder(), "--data", SAMPLE,
+                   "--today", TODAY, "--path", "eksport", "--warehouses", "all", "--groups", "all"]
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=side, timeout=120)
+        os.close(side)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(main, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        os.close(main)
+        self.assertEqual(done.returncode, 0)
+        drawn = [piece for line in shown.decode("utf-8").split("\r\n")
+                 for piece in line.split("\r") if "records fetched" in piece or "loading" in piece]
+        self.assertTrue(drawn, shown)
+        for piece in drawn:
+            self.assertLessEqual(len(piece), 19, drawn)
 
     def test_the_stop_alert_is_a_box_with_the_columns_of_its_layout_directives(self):
         data = os.path.join(zolt.temp_folder(), "data.json")

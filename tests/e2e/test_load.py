@@ -115,6 +115,24 @@ class Load:
                 self.assertEqual(r.code, code, r)
                 self.assertIn(message, r.stderr)
 
+    def test_a_count_is_a_decimal_number_and_nothing_else(self):
+        cases = [("--runs", 0, 1000000, ("0x10", "abc", "1e3", "+5", " 5", "", "1000001",
+                                         "12345678901234567890")),
+                 ("--fail-alloc", 1, 2147483647, ("0x1", "0", "2147483648")),
+                 ("--fail-file-op-from", 1, 2147483647, ("-1",))]
+        for option, smallest, largest, values in cases:
+            for value in values:
+                with self.subTest(option=option, value=value):
+                    r = self.build.run(option, value)
+                    self.assertEqual(r.code, 2, r)
+                    self.assertIn("%s: '%s' is not a decimal number from %d to %d"
+                                  % (option, value, smallest, largest), r.stderr)
+        # leading zeros are decimal too: "010" is ten, not eight
+        r = self.run_host("--runs", "003")
+        self.assertEqual(r.code, 0, r)
+        self.assertIn("command 31020, run 3: 0", r.stderr)
+        self.assertNotIn("run 4", r.stderr)
+
 
 zolt.for_each_build(Load, globals())
 

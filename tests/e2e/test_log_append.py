@@ -71,9 +71,12 @@ class LogAppend:
         os.remove(log)
         os.symlink("/dev/full", log)  # every write fails: no room left on the device
         r = self.build.run("--auto", "--quiet", home=home, check_export=False)  # no log to read
-        self.assertEqual(r.code, 0, r)  # the export itself completed
+        # The files are written, but nothing records the export: it did not complete.
+        self.assertEqual(r.code, 5, r)
         self.assertRegex(r.stderr, r"zolt-host: run 1: ExportZOLT\.log: a line was not appended "
                                    r"\(.+\)\n")
+        self.assertIn("zolt-host: run 1 did not complete: its export summary could not be stored "
+                      "in the log\n", r.stderr)
 
 
 zolt.for_each_build(LogAppend, globals())

@@ -2,7 +2,9 @@
 Polish letters in the symbol and in the output path: natively the host maps the plug-in's
 Windows-1250 names to UTF-8, and wine runs in the Polish locale, whose ANSI code page is 1250."""
 
+import json
 import os
+import shutil
 import subprocess
 import unittest
 
@@ -51,6 +53,30 @@ class NamesOnDisk:
         # Ś and ź stand at 0x8C and 0x9F in Windows-1250, where other code pages have controls.
         r, summary = self.export("Śląsk", symbol="ŹRÓDŁO")
         self.assertEqual(os.listdir(os.path.join(r.home, "Śląsk")), ["ŹRÓDŁO_01-03-2024"])
+
+    def test_polish_letters_in_the_hosts_own_folder_data_set_and_transcript(self):
+        base = zolt.temp_folder()
+        home = os.path.join(base, "Biuro Łódź")
+        data = os.path.join(base, "Dane źródłowe", "próbka.json")
+        transcript = os.path.join(base, "Zapis żółty", "przebieg.jsonl")
+        for folder in (home, os.path.dirname(data), os.path.dirname(transcript)):
+            os.makedirs(folder)
+        shutil.copyfile(SAMPLE, data)
+        r = self.build.run("--transcript", self.build.path(transcript), "--from", "2024-03-04",
+                           "--to", "2024-03-10", "--symbol", "ŁÓDŹ", "--path", "eksport",
+                           "--warehouses", "all", "--groups", "all", home=home, data=data,
+                           transcript=False)
+        self.assertEqual(r.code, 0, r)
+        # the host's own files, and the export, in the folder of that name
+        self.assertEqual(sorted(os.listdir(home)),
+                         ["ExportZOLT.dat", "ExportZOLT.log", "TORVEL.INI", "eksport"])
+        folder = os.path.join(home, "eksport", "ŁÓDŹ_01-03-2024")
+        self.assertEqual(sorted(os.listdir(folder)), sorted(FILES))
+        with open(os.path.join(folder, "FAKT_POZ.TXT"), "rb") as f:
+            self.assertGreater(f.read().count(b"\r\n"), 1)  # the data set's lines were read
+        with open(transcript, encoding="utf-8") as f:
+            kinds = [json.loads(line)["kind"] for line in f]
+        self.assertIn("dialog", kinds)
 
 
 zolt.for_each_build(NamesOnDisk, globals())

@@ -132,10 +132,40 @@ class OptionsDialog:
                  (["--path", "cena 5€"], "--path"),
                  (["--warehouses", "1,,2"], "--warehouses"),
                  (["--to", "2024-02-30"], "--to")]
+        # a period date as the dialog's date input would refuse it, and a today whose default
+        # period (the seven days before it) the host could not show
+        cases += [(["--from", "04.03.20"], "--from: '04.03.20' is not a date"),
+                  (["--to", "2024ab99"], "--to: '2024ab99' is not a date"),
+                  (["--from", "0000-12-31"], "--from: '0000-12-31' is not a date"),
+                  (["--to", "30.02.2024"], "--to: '30.02.2024' is not a date")]
+        # a list with nothing in it is refused as one of blanks and commas is
+        for option in ("--warehouses", "--groups", "--exclude-categories"):
+            cases.append(([option, ""], option + ": '': give numbers"))
+            cases.append(([option, " , "], option + ": ' , ': "))
         for args, option in cases:
-            result = self.build.run(*args)
-            self.assertEqual(result.code, 2, result)
-            self.assertIn(option, result.stderr)
+            with self.subTest(args=args):
+                result = self.build.run(*args)
+                self.assertEqual(result.code, 2, result)
+                self.assertIn(option, result.stderr)
+        for today, said in (("0001-01-07", "--today: '0001-01-07' leaves no room"),
+                            ("0000-01-01", "--today: '0000-01-01' is not a date")):
+            with self.subTest(today=today):
+                result = self.build.run(today=today)
+                self.assertEqual(result.code, 2, result)
+                self.assertIn(said, result.stderr)
+
+    def test_a_period_date_is_taken_as_the_date_input_takes_it(self):
+        for start, end in (("2024-03-04", "2024-03-10"), ("04.03.2024", "20240310")):
+            with self.subTest(start=start, end=end):
+                r = self.build.run("--from", start, "--to", end, "--path", "eksport",
+                                   "--warehouses", "all", "--groups", "all")
+                self.assertEqual(r.code, 0, r)
+                dialog = r.events("dialog")[0]
+                self.assertEqual((dialog["from"], dialog["to"]), ("20240304", "20240310"))
+        # the earliest today whose default period the host can show
+        r = self.build.run("--path", "eksport", today="0001-01-08", check_export=False)
+        self.assertEqual(r.code, 0, r)
+        self.assertEqual(r.events("dialog")[0]["from"], "00010101")
 
 
 zolt.for_each_build(OptionsDialog, globals())

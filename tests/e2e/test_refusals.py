@@ -89,6 +89,39 @@ class Refusals:
         with open(os.path.join(home, "TORVEL.INI"), encoding="ascii") as f:
             self.assertEqual(f.read(), "[ExportZOLT]\nPytaj=1\n")
 
+    def test_a_symbol_that_is_not_one_folder_name_is_refused_before_any_folder_is_made(self):
+        # The output folder lies three levels below a root of its own, so that a symbol that
+        # climbs out of it would show within the root.
+        for symbol in ["..\\..\\X", "HUR/TEX", "C:X"] + ["HUR%sTEX" % c for c in '*?"<>|\t\x7f']:
+            with self.subTest(symbol=symbol):
+                home, root = zolt.temp_folder(), zolt.temp_folder()
+                output = os.path.join(root, "a", "b", "eksport")
+                os.makedirs(os.path.join(root, "a", "b"))
+                r = self.build.run("--symbol", symbol, "--path", self.build.path(output),
+                                   home=home, today=TODAY)
+                self.assertEqual(r.code, 5, r)
+                shown = symbol.replace("\t", "?").replace("\x7f", "?")
+                quoted = shown.replace("\\", "\\\\").replace('"', '\\"')
+                self.assertIn('the plug-in says: "Symbol \\"%s\\" nie może być nazwą folderu '
+                              'eksportu!\\n' % quoted, r.stderr)
+                self.assertIn("Eksport nie został wykonany: popraw symbol w opcjach eksportu.",
+                              log(home))
+                made = [os.path.relpath(os.path.join(top, name), root)
+                        for top, folders, files in os.walk(root) for name in folders + files]
+                self.assertEqual(sorted(made), ["a", os.path.join("a", "b")])
+                self.assertEqual(sorted(os.listdir(home)),
+                                 ["ExportZOLT.dat", "ExportZOLT.log", "TORVEL.INI"])
+
+    def test_an_output_path_with_a_character_no_folder_name_holds_is_refused(self):
+        home, root = zolt.temp_folder(), zolt.temp_folder()
+        output = os.path.join(root, "eks*port")
+        r = self.build.run("--symbol", "HURTEX", "--path", self.build.path(output), home=home,
+                           today=TODAY)
+        self.assertEqual(r.code, 5, r)
+        self.assertIn('the plug-in says: "Ścieżka eksportu \\"', r.stderr)
+        self.assertIn("Eksport nie został wykonany: popraw ścieżkę w opcjach eksportu.", log(home))
+        self.assertEqual(os.listdir(root), [])
+
 
 zolt.for_each_build(Refusals, globals())
 

@@ -240,3 +240,14 @@ class ReleaseOptions(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipIf(WINE is None, "ZOLT_WINE_BUILD not set")
+class HostAddressSpace(unittest.TestCase):
+    """zolt-host.exe is large-address-aware, as real 32-bit hosts are on 64-bit Windows: the
+    largest export under wine rests on the 4 GiB that gives it (docs/performance.md)."""
+
+    def test_host_program_is_large_address_aware(self):
+        program = pe.PeFile(read(WINE.program))
+        self.assertTrue(program.characteristics & pe.LARGE_ADDRESS_AWARE,
+                        "zolt-host.exe lacks the large-address-aware flag")

@@ -39,7 +39,10 @@ HostStream* StreamHandle() { return reinterpret_cast<HostStream*>(&g_file); }
 
 void* ZOLT_CDECL MemoryFileOpen(HostFileRef*, const char* name, const char* mode, int32_t, int32_t,
                                 int32_t, int32_t, int32_t, int32_t, int32_t) {
-  if (std::strcmp(name, kOptionsFileName) != 0) return nullptr;
+  // A save writes a file of the same name in a folder of its own and moves it over the options
+  // file; the move is the platform's, so here the file written stands for the options file.
+  const char* base = std::strrchr(name, '\\');
+  if (std::strcmp(base ? base + 1 : name, kOptionsFileName) != 0) return nullptr;
   if (g_file.open) Misuse("the options file opened while a stream on it was still open");
   if (std::strcmp(mode, "rb") == 0) {
     if (!g_file.exists) return nullptr;

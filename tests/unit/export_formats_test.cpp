@@ -115,6 +115,33 @@ TEST(ExportFormats, AFieldIsTakenToItsTerminatorOrToItsWidth) {
   }
 }
 
+// Every byte below 0x20 and DEL in a field's text is written as a blank, wherever it stands in
+// the field (the copy takes four bytes at a time), and every other byte as it is; the terminator
+// still ends the field.
+TEST(ExportFormats, ControlBytesOfAFieldAreWrittenAsBlanks) {
+  const unsigned char blanked[] = {0x01, 0x09, 0x0A, 0x0D, 0x1F, 0x7F};
+  const unsigned char kept[] = {0x20, 0x7E, 0x80, 0x9F, 0xA0, 0xFF};
+  for (std::size_t length : {1u, 4u, 7u, 8u, 50u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (unsigned char byte : blanked) {
+        for (bool blank : {true, false}) {
+          const unsigned char b = blank ? byte : kept[at % sizeof kept];
+          SCOPED_TRACE(::testing::Message() << "length " << length << " at " << at << " byte "
+                                            << int(b));
+          auto row = ZeroRow<InvoiceLineRow>();
+          std::string text(length, 'u');
+          text[at] = char(b);
+          std::memcpy(row.Unit, text.data(), length < sizeof row.Unit ? length : 50);
+          std::strcpy(row.DocumentNumber, "FV\t1");
+          std::string expected = text.substr(0, 50);
+          if (blank) expected[at] = ' ';
+          EXPECT_EQ(LineOf(kInvoiceLinesFile, row), "\"\";\"FV 1\";\"\";;;" + expected + "\n");
+        }
+      }
+    }
+  }
+}
+
 TEST(ExportFormats, StockLineQuotesTheUnitAndEndsWithAnEmptyWarehouseSymbol) {
   auto row = ZeroRow<StockRow>();
   std::strcpy(row.StockDate, "10-03-2024");
@@ -135,6 +162,18 @@ TEST(ExportFormats, InfoLineEndsWithTheProducer) {
   char line[kExportLineSize];
   FormInfoLine(line, info);
   EXPECT_STREQ(line, "\"HURT\"\"EX\";\"7792314506\";\"04-03-2024\";\"10-03-2024\";\"Borvik\"\n");
+}
+
+TEST(ExportFormats, InfoLineWritesControlBytesOfItsTextsAsBlanks) {
+  InfoRecord info;
+  std::memset(&info, 0, sizeof info);
+  std::strcpy(info.Symbol, "HURT\nE\x7fX");
+  std::strcpy(info.Nip, "PL\t7792314506");
+  std::strcpy(info.DateFrom, "04-03-2024");
+  std::strcpy(info.DateTo, "10-03-2024");
+  char line[kExportLineSize];
+  FormInfoLine(line, info);
+  EXPECT_STREQ(line, "\"HURT E X\";\"PL 7792314506\";\"04-03-2024\";\"10-03-2024\";\"Borvik\"\n");
 }
 
 TEST(ExportFormats, CompanyNipLosesItsDashesAndIsNeverCut) {

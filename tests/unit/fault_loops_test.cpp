@@ -38,6 +38,31 @@ constexpr char kTablesFailed[] = "Błąd operacji dyskowej-Initial!";
 constexpr char kNoServiceAlert[] = "z modułu głównego,\njednak moduł główny jej nie posiada.";
 constexpr char kSizesAlert[] = "Rozmiary rekordów niektórych tabel nie zgadzają się";
 
+// A family 103 document's merge work area, and each growth of it, asks for this many bytes or
+// more; nothing else of a sample run asks for so much. Its failure costs no line: the lines are
+// kept, and only a line that could no longer merge with an earlier equal one makes the export
+// incomplete. So a run whose only injected failures hit merge work areas must give the notice
+// exactly when its files differ from the complete export.
+constexpr uint32_t kMergeAreaBytes = 960000;
+
+bool OnlyMergeAreasFailed(const ExportOutcome& o) {
+  return o.stats.allocFailures > 0 && o.stats.smallestFailedAlloc >= kMergeAreaBytes;
+}
+
+// An injected allocation failure that the user must be told of, whatever the files hold.
+bool RowsMayBeLost(const ExportOutcome& o) {
+  return o.stats.allocFailures > 0 && !OnlyMergeAreasFailed(o);
+}
+
+bool SameFiles(const ExportOutcome& o, const ExportOutcome& clean) {
+  for (const char* name : kExportFileNames) {
+    auto file = o.files.find(name), full = clean.files.find(name);
+    if (file == o.files.end() || full == clean.files.end() || file->second != full->second)
+      return false;
+  }
+  return true;
+}
+
 // Summary rows name the files in this order.
 const char* const kSummaryOrder[6] = {"ODBIORCY.TXT", "FAKT_NAG.TXT", "FAKT_POZ.TXT",
                                       "PRODUKTY.TXT", "STANY.TXT",    "INFO.TXT"};
@@ -99,13 +124,17 @@ std::string CheckTrial(const ExportOutcome& o, const ExportOutcome& clean) {
           problems << name << " differs from the complete export, and nobody was told\n";
       }
     }
+    // A merge work area that could not be had, with every line merged as it should be anyway:
+    // the export is complete, and saying otherwise would send the user to repeat it for nothing.
+    if (toldIncomplete && OnlyMergeAreasFailed(o) && SameFiles(o, clean))
+      problems << "the export is the complete one, but it was told incomplete\n";
     // The notice follows the summary, so that nobody reads the summary as the last word.
     const int summaryAt = EntryIndex(o.logEntries, "EXPORT:\n");
     const int noticeAt = EntryIndex(o.logEntries, kIncompleteNotice);
     if (summaryAt >= 0 && noticeAt >= 0 && noticeAt < summaryAt)
       problems << "the incomplete-export notice comes before the summary\n";
     // Whatever else failed, a summary in the log of a run that lost rows carries the notice.
-    if (o.stats.allocFailures > 0)
+    if (RowsMayBeLost(o))
       for (const std::string& entry : o.logEntries)
         if (entry.find("EXPORT:\n") != std::string::npos &&
             entry.find(kIncompleteNotice) == std::string::npos)
@@ -126,7 +155,8 @@ class FaultLoopTest : public testing::HostTest {
 
   // Runs trials n = 1 .. points with the fault that set(n) places; prints and returns the count of
   // points survived. failureMustBeTold: a trial in which an injected allocation failure hit must
-  // have told the user that the export is incomplete.
+  // have told the user that the export is incomplete, unless every failure hit a merge work area
+  // (CheckTrial then holds the notice to the files).
   int Loop(const char* name, int points, const std::function<void(TorvelSetup&, int)>& set,
            bool failureMustBeTold, const std::string& optionsFile = "") {
     int survived = 0;
@@ -135,7 +165,7 @@ class FaultLoopTest : public testing::HostTest {
       const ExportOutcome o =
           runner->Run([&](TorvelSetup& s) { set(s, n); }, "", optionsFile);
       std::string problems = CheckTrial(o, clean);
-      if (failureMustBeTold && o.stats.allocFailures > 0 && !Holds(o.logEntries, kIncompleteNotice))
+      if (failureMustBeTold && RowsMayBeLost(o) && !Holds(o.logEntries, kIncompleteNotice))
         problems += "an allocation failed and the export log does not say so\n";
       EXPECT_EQ(problems, "");
       if (problems.empty()) ++survived;
@@ -204,6 +234,28 @@ TEST_F(FaultLoopTest, EveryAllocationFailureIsSurvived) {
   };
   EXPECT_EQ(Loop("allocation, n-th call fails once", points, once, true), points);
   EXPECT_EQ(Loop("allocation, every call from the n-th", points, from, true), points);
+}
+
+// Where a merge work area of the sample cannot be had, the notice comes exactly when a line could
+// no longer merge with an earlier equal one, which shows as files that differ from the complete
+// export (CheckTrial holds both directions). Both kinds of point must occur in the sample, or one
+// direction of the rule would go untried: documents whose lines need no merging across the lost
+// area give the complete export and no notice.
+TEST_F(FaultLoopTest, AMergeAreaThatCannotBeHadIsToldOnlyWhenALineCouldNotMerge) {
+  std::string complete, incomplete;
+  for (int n = 1; n <= clean.stats.allocCalls; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    const ExportOutcome o = runner->Run([&](TorvelSetup& s) { s.failAllocAt = n; });
+    if (!OnlyMergeAreasFailed(o)) continue;
+    EXPECT_EQ(CheckTrial(o, clean), "");
+    const bool told = Holds(o.logEntries, kIncompleteNotice);
+    EXPECT_EQ(told, Holds(o.messages, kIncompleteNotice)) << "the box and the log agree";
+    (told ? incomplete : complete) += " " + std::to_string(n);
+  }
+  std::printf("[fault loop] merge work area points, complete:%s; told incomplete:%s\n",
+              complete.c_str(), incomplete.c_str());
+  EXPECT_NE(complete, "");
+  EXPECT_NE(incomplete, "");
 }
 
 TEST_F(FaultLoopTest, EveryFileOperationFailureIsSurvived) {

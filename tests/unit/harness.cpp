@@ -61,6 +61,12 @@ int ConfigureHostAndBind(const TorvelSetup& setup, std::string* error) {
   char message[2048] = {};
   int rc = TorvelConfigure(&setup, message, sizeof message);
   if (error) *error = message;
+  // The host program works in the host's folder (zolt-host changes into it), and the plug-in's
+  // own file moves take bare and relative names from there.
+  if (rc == 0 && setup.home && chdir(setup.home) != 0) {
+    if (error) *error = std::string("cannot enter the host's folder ") + setup.home;
+    rc = 2;
+  }
   // The test program itself exports the host's directory (linked with -rdynamic).
   static void* self = dlopen(nullptr, RTLD_NOW);
   zolt::HostModule = self;

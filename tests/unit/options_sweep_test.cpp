@@ -180,6 +180,7 @@ std::string OptionsSweepTest::Run(const std::string& bytes, bool automatic, Crea
   ClearHome();
   const std::string optionsPath = home_ + "/ExportZOLT.dat";
   const std::string logPath = home_ + "/ExportZOLT.log";
+  const std::string savePath = home_ + "/ExportZOLT." + std::to_string(getpid()) + ".new";
   testing::WriteFile(optionsPath, bytes);
 
   TorvelStats before{}, after{};
@@ -209,7 +210,12 @@ std::string OptionsSweepTest::Run(const std::string& bytes, bool automatic, Crea
                                           WithinFolder(pathNormal, c.path));
     if (!WithinFolder(c.path, home_) && !underPath)
       problems << "created outside the host's folder: " << c.path << "\n";
-    const bool ownFile = c.path == optionsPath || c.path == logPath;
+    // A save writes the record beside the options file, in a folder of its own, and moves it
+    // over; the folder must be gone afterwards.
+    const bool saveFolder = WithinFolder(c.path, savePath);
+    if (saveFolder && testing::FileExists(savePath))
+      problems << "the save's folder was left behind: " << savePath << "\n";
+    const bool ownFile = c.path == optionsPath || c.path == logPath || saveFolder;
     if (!ownFile && !WithinFolder(c.path, exportFolderNormal) &&
         !WithinFolder(exportFolderNormal, c.path))
       problems << "created neither the export folder, a folder on its way nor a file in it: "

@@ -54,6 +54,7 @@ TEST_F(RunReportTest, LogLinesTellSummaryNoticeAndMessages) {
     EXPECT_EQ(report.summaries, c.summaries);
     EXPECT_EQ(report.incompleteNotices, c.incomplete);
     EXPECT_EQ(report.failedAppends, 0);
+    EXPECT_EQ(report.unstoredSummaries, 0);
     std::vector<std::string> notes;
     char note[1024];
     while (TorvelTakeNote(note, sizeof note)) notes.push_back(note);
@@ -69,10 +70,17 @@ TEST_F(RunReportTest, AnAppendThatFailsIsToldAndCounted) {
   TorvelTakeRunReport(&report);
   EXPECT_EQ(report.summaries, 1);  // sent, though not stored
   EXPECT_EQ(report.failedAppends, 1);
+  EXPECT_EQ(report.unstoredSummaries, 1);  // so the run did not complete its export
   char note[1024];
   ASSERT_EQ(TorvelTakeNote(note, sizeof note), 1);
   EXPECT_STREQ(note, "ExportZOLT.log: a line was not appended (it is a folder)");
   EXPECT_EQ(TorvelTakeNote(note, sizeof note), 0);
+
+  // Any other line that fails is a failed append, not a lost export.
+  EXPECT_EQ(Torvel_HostAppendLog("ExportZOLT.log", (kStamp + std::string(kFileError)).c_str()), 0);
+  TorvelTakeRunReport(&report);
+  EXPECT_EQ(report.failedAppends, 1);
+  EXPECT_EQ(report.unstoredSummaries, 0);
 }
 
 }  // namespace

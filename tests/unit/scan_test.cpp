@@ -204,6 +204,53 @@ TEST_F(ScanTest, WithoutMemoryForTheWorkAreaNoLineIsLostAndNothingBreaks) {
   EXPECT_EQ(Stats().allocFailures, 1);
   EXPECT_EQ(LineNumbers(), (Strings{"0001", "0003"}));
   EXPECT_EQ(Quantities(), (Strings{"2.000", "1.000"}));
+  EXPECT_EQ(exporter->RowsDropped, 0) << "every line merged as it should: nothing to tell";
+}
+
+// Without a work area one slot takes the lines in turn: a line is a row of its own where an
+// earlier slot, already a row, would have taken it. Only that makes the export incomplete.
+TEST_F(ScanTest, WithoutAWorkAreaOnlyALineThatMissedItsSlotMakesTheExportIncomplete) {
+  struct Case {
+    const char* what;
+    const char* lines;
+    Strings quantities;
+    uint8_t rowsDropped;
+  };
+  const Case cases[] = {
+      {"the equal line comes after another product",
+       R"({"product": 5, "quantity": 1000, "pairing": 0}, {"product": 6, "quantity": 1000},
+          {"product": 5, "quantity": 2000, "pairing": -1})",
+       {"1.000", "1.000", "2.000"}, 1},
+      {"the same pairing flag would not have merged",
+       R"({"product": 5, "quantity": 1000, "pairing": 0}, {"product": 6, "quantity": 1000},
+          {"product": 5, "quantity": 2000, "pairing": 0})",
+       {"1.000", "1.000", "2.000"}, 0},
+      {"another warehouse would not have merged",
+       R"({"product": 5, "quantity": 1000, "pairing": 0}, {"product": 6, "quantity": 1000},
+          {"product": 5, "warehouse": 2, "quantity": 2000, "pairing": -1})",
+       {"1.000", "1.000", "2.000"}, 0},
+      {"a line of its own by the exclusion marker looks for no slot",
+       R"({"product": 5, "quantity": 1000, "pairing": 0}, {"product": 6, "quantity": 1000},
+          {"product": 5, "quantity": 2000, "pairing": -1, "no_merge": 1})",
+       {"1.000", "1.000", "2.000"}, 0},
+      {"a slot opened by the exclusion marker still takes later lines",
+       R"({"product": 5, "quantity": 1000, "pairing": 0, "no_merge": 1},
+          {"product": 6, "quantity": 1000}, {"product": 5, "quantity": 2000, "pairing": -1})",
+       {"1.000", "1.000", "2.000"}, 1},
+      {"equal lines one after the other",
+       R"({"product": 5, "quantity": 1000, "pairing": 0},
+          {"product": 5, "quantity": 2000, "pairing": -1}, {"product": 6, "quantity": 1000})",
+       {"3.000", "1.000"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup.failAllocAt = 1;  // the document's work area
+    StartWithData(DataSet(Document(103, "FV 1", c.lines)));
+    exporter->ScanDocuments103();
+    EXPECT_EQ(Stats().allocFailures, 1);
+    EXPECT_EQ(Quantities(), c.quantities);
+    EXPECT_EQ(exporter->RowsDropped, c.rowsDropped);
+  }
 }
 
 TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
@@ -211,8 +258,18 @@ TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
   for (int i = 1; i <= 5002; ++i)
     lines += (i > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(i) +
              R"(, "quantity": 1000})";
-  // Allocations: the work area, the header row, the customer row, then the area's growth.
-  setup.failAllocAt = 4;
+  // The allocation call that grows the area to twice its 960000 bytes: the one whose failure
+  // asked for that much. Found by trying, so that the rows' and indexes' own blocks before it
+  // may change without the test missing its point.
+  int growth = 0;
+  for (int n = 1; n <= 50 && growth == 0; ++n) {
+    setup.failAllocAt = n;
+    StartWithData(DataSet(Document(103, "FV big", lines)));
+    exporter->ScanDocuments103();
+    if (Stats().smallestFailedAlloc == 2 * 960000u) growth = n;
+  }
+  ASSERT_NE(growth, 0);
+  setup.failAllocAt = growth;
   StartWithData(DataSet(Document(103, "FV big", lines)));
   exporter->ScanDocuments103();
   EXPECT_EQ(Stats().allocFailures, 1);
@@ -222,6 +279,15 @@ TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
     std::snprintf(expected, sizeof expected, "%04d", i + 1);
     ASSERT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, i).LineNumber, expected);
   }
+  EXPECT_EQ(exporter->RowsDropped, 0) << "no line needed a slot that became a row early";
+
+  // The same document with a last line that the first slot, a row by then, would have taken.
+  lines += R"(, {"product": 1, "quantity": 1000, "pairing": -1})";
+  StartWithData(DataSet(Document(103, "FV big", lines)));
+  exporter->ScanDocuments103();
+  EXPECT_EQ(Stats().allocFailures, 1);
+  EXPECT_EQ(exporter->InvoiceLines.Count, 5003);
+  EXPECT_EQ(exporter->RowsDropped, 1);
 }
 
 TEST_F(ScanTest, EveryScanClosesWhatItOpensAndDestroysBothCursors) {

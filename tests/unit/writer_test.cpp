@@ -12,6 +12,7 @@
 #include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "files/export_folder.h"
+#include "host/screen/codepage.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -59,6 +60,13 @@ class WriterTest : public testing::HostTest {
   }
 
   std::string Log() const { return ReadFile(home + "/ExportZOLT.log"); }
+  std::string LogText() const { return torvel::codepage::Cp1250ToUtf8(Log()); }
+
+  // A second export into the same folder, of other data (a later period: another INFO.TXT).
+  int ExportAgain() {
+    std::strcpy(exporter->Options.DateFrom, "20240201");
+    return exporter->WriteExportFiles();
+  }
 
   // Every file and folder in a folder, by name, sorted.
   static std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -194,13 +202,24 @@ TEST_F(WriterTest, AnEmptyValueEndsTheSummaryWithTheIncompleteExportNotice) {
   }
 }
 
-TEST_F(WriterTest, InfoSymbolIsCutAfterDoublingWhileTheFolderKeepsIt) {
+// INFO.TXT carries the whole symbol of 20 characters. A quote, which INFO.TXT would double, can no
+// longer reach it: no Windows folder name holds one, so such a symbol is refused before any folder
+// is made (ExportFolderRefusalTest).
+TEST_F(WriterTest, InfoCarriesTheWholeSymbolAndASymbolWithAQuoteIsRefused) {
   StartWithCompanyNip("779-231-45-06");
-  MakeExporter("ABCDEFGHIJKLMNOPQR\"S");  // 20 characters, its quote before the last one
+  MakeExporter("ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(exporter->WriteExportFiles(), 0);
   EXPECT_EQ(ReadFile(folder + "INFO.TXT"),
             "Symbol;NIP;DataOd;DataDo;Producent\r\n"
-            "\"ABCDEFGHIJKLMNOPQR\"\"\";\"7792314506\";\"04-03-2024\";\"10-03-2024\";\"Borvik\"\r\n");
+            "\"ABCDEFGHIJKLMNOPQRST\";\"7792314506\";\"04-03-2024\";\"10-03-2024\";\"Borvik\"\r\n");
+
+  delete exporter;
+  exporter = nullptr;
+  MakeExporter("ABCDEFGHIJKLMNOPQR\"S");
+  EXPECT_EQ(exporter->WriteExportFiles(), 1);
+  EXPECT_FALSE(FileExists(outputPath + "/ABCDEFGHIJKLMNOPQR\"S_11-03-2024"));
+  EXPECT_NE(LogText().find("Symbol \"ABCDEFGHIJKLMNOPQR\"S\" nie może być nazwą folderu eksportu!"),
+            std::string::npos);
 }
 
 TEST_F(WriterTest, ALongCompanyTaxNumberIsWrittenWhole) {
@@ -319,6 +338,153 @@ TEST_F(WriterTest, AnExportFolderThatCannotBeMadeIsAFileThatCannotBeCreated) {
   EXPECT_EQ(exporter->WriteExportFiles(), 1);
   EXPECT_NE(Log().find("B\xb3\xb9""d utworzenia pliku w \x9c""cie\xbf""ce."), std::string::npos);
   EXPECT_EQ(Log().find("EXPORT:"), std::string::npos);
+}
+
+constexpr char kLastRunUnfinished[] = "Poprzedni eksport do folderu ";
+constexpr char kUnfinishedEnd[] =
+    " nie został dokończony: pliki w nim mogą pochodzić z różnych eksportów.\n"
+    "Ten eksport zapisze je wszystkie od nowa.";
+
+// Whatever stands in the work folder under a name the run writes, left by a crashed run or
+// planted, is removed and never written through: a link's target stays as it was, the export
+// folder ends with six regular files of this run and the work folder is gone.
+TEST_F(WriterTest, StaleFilesAndLinksInTheWorkFolderAreRemovedNotFollowed) {
+  namespace fs = std::filesystem;
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  const std::string work = folder + "ZOLT.tmp/";
+  fs::create_directories(work);
+  const std::string target = home + "/target.txt", lockTarget = home + "/lock-target.txt";
+  WriteFile(target, "not the export's");
+  fs::create_symlink(target, work + "STANY.TXT");
+  fs::create_symlink(home + "/nowhere.txt", work + "INFO.TXT");  // a dangling link
+  fs::create_symlink(lockTarget, work + "ZOLT.lck");
+  WriteFile(work + "FAKT_POZ.TXT", "a crashed run's part");
+
+  EXPECT_EQ(exporter->WriteExportFiles(), 0);
+  EXPECT_EQ(ReadFile(target), "not the export's");
+  EXPECT_FALSE(fs::exists(home + "/nowhere.txt"));
+  EXPECT_FALSE(fs::exists(lockTarget));
+  std::vector<std::string> six(std::begin(kAllFiles), std::end(kAllFiles));
+  std::sort(six.begin(), six.end());
+  EXPECT_EQ(FolderEntries(folder), six);
+  for (const char* name : kAllFiles)
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + name))) << name;
+  EXPECT_EQ(ReadFile(folder + "STANY.TXT"), "Data;IdProduktu;Stan;Jednostka;SymbolHali\r\n");
+  // A work file was left: the run says that the one before did not finish.
+  EXPECT_NE(LogText().find(kLastRunUnfinished), std::string::npos) << LogText();
+}
+
+// What cannot be removed from under a work file's name (here a folder) stops the run before it
+// writes anything, with a message that names the work folder.
+TEST_F(WriterTest, AnEntryTheRunCannotRemoveFromTheWorkFolderStopsItBeforeItWrites) {
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  std::filesystem::create_directories(folder + "ZOLT.tmp/STANY.TXT/x");
+  EXPECT_EQ(exporter->WriteExportFiles(), 1);
+  EXPECT_NE(LogText().find("W folderze roboczym " + outputPath +
+                           "\\HURTEX_11-03-2024\\ZOLT.tmp stoi plik albo dowiązanie, którego "
+                           "eksport nie może usunąć!\nEksport nie został wykonany: usuń ten folder "
+                           "i powtórz eksport."),
+            std::string::npos) << LogText();
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"ZOLT.tmp"});
+  EXPECT_EQ(FolderEntries(folder + "ZOLT.tmp"), std::vector<std::string>{"STANY.TXT"});
+}
+
+// A link standing as the work folder would take the files into the folder it points at: it is
+// removed and a folder of the run's own made.
+TEST_F(WriterTest, AWorkFolderThatIsALinkIsNotWrittenThrough) {
+  namespace fs = std::filesystem;
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  const std::string elsewhere = home + "/elsewhere";
+  fs::create_directories(elsewhere);
+  WriteFile(elsewhere + "/PRODUKTY.TXT", "someone's own");
+  fs::create_directories(folder);
+  fs::create_directory_symlink(elsewhere, folder + "ZOLT.tmp");
+
+  EXPECT_EQ(exporter->WriteExportFiles(), 0);
+  EXPECT_EQ(FolderEntries(elsewhere), std::vector<std::string>{"PRODUKTY.TXT"});
+  EXPECT_EQ(ReadFile(elsewhere + "/PRODUKTY.TXT"), "someone's own");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "ZOLT.tmp")));
+  EXPECT_TRUE(FileExists(folder + "INFO.TXT"));
+}
+
+// A final file that cannot be replaced (here a folder of that name; under Windows a file another
+// program holds open) ends the writing with a message that names it and says the folder is now
+// incomplete. The folder lacks INFO.TXT, so it does not look whole; the next run says that the
+// last one did not finish, and leaves six files of its own.
+TEST_F(WriterTest, AFileThatCannotBeReplacedLeavesAFolderThatDoesNotLookWhole) {
+  namespace fs = std::filesystem;
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  ASSERT_EQ(exporter->WriteExportFiles(), 0);
+  const std::string firstInfo = ReadFile(folder + "INFO.TXT");
+  const std::string firstStock = ReadFile(folder + "STANY.TXT");
+  fs::remove(folder + "FAKT_POZ.TXT");
+  fs::create_directories(folder + "FAKT_POZ.TXT/held");
+
+  EXPECT_EQ(ExportAgain(), 1);
+  const std::string told = LogText();
+  EXPECT_NE(told.find("Nie można zastąpić pliku " + outputPath +
+                      "\\HURTEX_11-03-2024\\FAKT_POZ.TXT!\nFolder eksportu jest teraz "
+                      "niekompletny (nie ma w nim pliku INFO.TXT). Zamknij program, który używa "
+                      "tego pliku, i powtórz eksport."),
+            std::string::npos) << told;
+  EXPECT_EQ(told.find("EXPORT:"), told.rfind("EXPORT:")) << "only the first run's summary";
+  EXPECT_FALSE(FileExists(folder + "INFO.TXT"));
+  EXPECT_EQ(ReadFile(folder + "STANY.TXT"), firstStock);  // not reached: the earlier run's
+  EXPECT_FALSE(fs::exists(folder + "ZOLT.tmp"));
+  EXPECT_EQ(told.find(kLastRunUnfinished), std::string::npos);
+
+  fs::remove_all(folder + "FAKT_POZ.TXT");
+  EXPECT_EQ(ExportAgain(), 0);
+  const std::string next = LogText();
+  EXPECT_NE(next.find(kLastRunUnfinished + outputPath + "\\HURTEX_11-03-2024" + kUnfinishedEnd),
+            std::string::npos) << next;
+  EXPECT_LT(next.find(kLastRunUnfinished), next.rfind("EXPORT:"));
+  EXPECT_NE(ReadFile(folder + "INFO.TXT"), firstInfo);
+  std::vector<std::string> six(std::begin(kAllFiles), std::end(kAllFiles));
+  std::sort(six.begin(), six.end());
+  EXPECT_EQ(FolderEntries(folder), six);
+}
+
+// An INFO.TXT that cannot be taken away stops the run before anything in the folder changed.
+TEST_F(WriterTest, AnInfoFileThatCannotBeRemovedLeavesTheFolderAsItWas) {
+  namespace fs = std::filesystem;
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  ASSERT_EQ(exporter->WriteExportFiles(), 0);
+  WriteFile(folder + "PRODUKTY.TXT", "the earlier run's");
+  fs::remove(folder + "INFO.TXT");
+  fs::create_directories(folder + "INFO.TXT/held");
+
+  EXPECT_EQ(ExportAgain(), 1);
+  EXPECT_NE(LogText().find("Nie można zastąpić pliku " + outputPath +
+                           "\\HURTEX_11-03-2024\\INFO.TXT!\nPliki w folderze eksportu nie zostały "
+                           "zmienione."),
+            std::string::npos) << LogText();
+  EXPECT_EQ(ReadFile(folder + "PRODUKTY.TXT"), "the earlier run's");
+  EXPECT_FALSE(fs::exists(folder + "ZOLT.tmp"));
+}
+
+// A run that ended after it took the folder (killed: its marker stays, the lock goes with the
+// process) is told by the next run, even when its files all made it into place.
+TEST_F(WriterTest, TheRunAfterAKilledOneSaysThatItDidNotFinish) {
+  StartWithCompanyNip("779-231-45-06");
+  MakeExporter();
+  ASSERT_EQ(exporter->WriteExportFiles(), 0);
+  EXPECT_EQ(LogText().find(kLastRunUnfinished), std::string::npos);
+  const std::string folderPath = outputPath + "/HURTEX_11-03-2024";
+  ExportFolderClaim killed;
+  ASSERT_EQ(ClaimExportFolder(folderPath.c_str(), &killed), ClaimResult::kClaimed);
+  EXPECT_FALSE(killed.lastRunUnfinished);
+  platform::GiveBackFileLock(killed.lockFile, &killed.lock);  // what the system does at a kill
+  EXPECT_TRUE(FileExists(folderPath + "/ZOLT.tmp/ZOLT.run"));
+
+  EXPECT_EQ(exporter->WriteExportFiles(), 0);
+  EXPECT_NE(LogText().find(kLastRunUnfinished), std::string::npos) << LogText();
+  EXPECT_FALSE(FileExists(folderPath + "/ZOLT.tmp"));
 }
 
 }  // namespace
