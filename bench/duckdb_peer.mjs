@@ -39,12 +39,12 @@ async function load(folder) {
   const instance = await DuckDBInstance.create(db);
   const connection = await instance.connect();
   for (const [name, columns] of Object.entries(TABLES)) {
-    const spec = Object.entries(columns).map(([c, t]) => `${sqlText(c)}: ${sqlText(t)}`);
+    const columnList = Object.entries(columns).map(([c, t]) => `${sqlText(c)}: ${sqlText(t)}`);
     // An empty text is an empty text, as the sqlite3 shell's .import reads it, not a NULL.
     await connection.run(
       `CREATE OR REPLACE TABLE ${name} AS SELECT * FROM read_csv(` +
       `${sqlText(join(folder, name + '.csv'))}, header = false, quote = '"', escape = '"', ` +
-      `nullstr = '<none>', columns = {${spec.join(', ')}})`);
+      `nullstr = '<none>', columns = {${columnList.join(', ')}})`);
   }
   await connection.run('CHECKPOINT');
   connection.closeSync();

@@ -306,7 +306,7 @@ def bench_size(args, lines):
             % (meta["lines"], ours_s, result["lines_per_s"], floor, result["io_floor_ratio"],
                result["peer_s"], result["peer_ratio"]))
     if threads:
-        text += (", DuckDB %.3f s at %d threads (x%.2f), %.3f s at %d (x%.2f)"
+        text += (", DuckDB %.3f s at %d thread (x%.2f), %.3f s at %d (x%.2f)"
                  % (result["duckdb_1_s"], result["duckdb_1_threads"], result["duckdb_1_ratio"],
                     result["duckdb_best_s"], result["duckdb_best_threads"],
                     result["duckdb_best_ratio"]))
@@ -346,6 +346,9 @@ def scale_run(args, lines, wine):
         command = host_command(args.build, data, meta, home, 1, ["--time-command"])
     log("scale run: %d lines, %s" % (meta["lines"], "wine" if wine else "native"))
     env = dict(os.environ, WINEDEBUG="-all")
+    if wine:
+        # As on the host's machines: Polish, code page 1250.
+        env.update(LANG="pl_PL.UTF-8", LC_ALL="pl_PL.UTF-8")
     start = time.perf_counter()
     proc = subprocess.run(command, cwd=home, capture_output=True, env=env)
     seconds = time.perf_counter() - start
@@ -401,6 +404,15 @@ def callgrind_figures(args, lines):
     binaries = [os.path.join(args.build, n) for n in ("zolt-host", "TORVEL.so", "ExportZOLT.so")]
     digest = file_digest([b for b in binaries if os.path.exists(b)] + [data + ".meta.json"])
     cache = os.path.join(args.work, "callgrind-%d.json" % lines)
+    # A run that is making the profile of the same binaries says so in this file: a second run
+    # waits for its figures instead of making them again.
+    running = cache + ".running"
+    while os.path.exists(running):
+        with open(running) as f:
+            if f.read().strip() != digest:
+                break
+        log("callgrind: another run is profiling the same binaries; waiting for it")
+        time.sleep(20)
     if os.path.exists(cache):
         with open(cache) as f:
             kept = json.load(f)
@@ -408,8 +420,13 @@ def callgrind_figures(args, lines):
             log("callgrind: the figures of the same binaries and data set, kept in %s" % cache)
             kept["cached"] = True
             return kept
-    path, counted = callgrind_split.profile(args.build, args.work, lines, args.seed)
-    result = callgrind_split.split(path, counted)
+    with open(running, "w") as f:
+        f.write(digest)
+    try:
+        path, counted = callgrind_split.profile(args.build, args.work, lines, args.seed)
+        result = callgrind_split.split(path, counted)
+    finally:
+        os.remove(running)
     result["digest"] = digest
     with open(cache, "w") as f:
         json.dump(result, f, indent=1)
@@ -441,9 +458,12 @@ def bisect_limit(args):
         return ok
 
     low, high = args.low, args.high
-    if completes(high):
+    # --low is probed too, so that every bound reported was measured here.
+    if not completes(low):
+        low, high = None, low
+    elif completes(high):
         low, high = high, None
-    while high is not None and high - low > step:
+    while low is not None and high is not None and high - low > step:
         mid = low + (high - low) // 2 // step * step
         if mid <= low:
             mid = low + step
@@ -488,7 +508,7 @@ def targets(report):
                      cg["per_line"]["handler"] <= 2000))
     if "duckdb_best_ratio" in at:
         rows.append(("faster than DuckDB at its fastest thread count, side by side",
-                     "{:.2f}x ({:.3f} s at {} threads; at {} thread {:.3f} s, {:.2f}x)".format(
+                     "{:.2f}x ({:.3f} s at {} thread(s); at {} thread {:.3f} s, {:.2f}x)".format(
                          at["duckdb_best_ratio"], at["duckdb_best_s"], at["duckdb_best_threads"],
                          at["duckdb_1_threads"], at["duckdb_1_s"], at["duckdb_1_ratio"]),
                      "at least 3x", at["duckdb_best_ratio"] >= 3))
@@ -505,15 +525,17 @@ def targets(report):
         def shown(x):
             if not x:
                 return "not measured"
+            if x["largest_complete"] is None:
+                return "none tried completes (fails at {:,})".format(x["smallest_failed"])
             return "{:,}{}".format(x["largest_complete"],
-                                   "" if x["smallest_failed"] is None else
+                                   " (the largest tried)" if x["smallest_failed"] is None else
                                    " (fails at {:,})".format(x["smallest_failed"]))
         rows.append(("largest complete export, native / wine",
                      "%s / %s (bisection of %s)" % (shown(native), shown(wine),
                                                     (native or wine)["date"]),
                      "at least 8M / 4M",
-                     bool(native and wine and native["largest_complete"] >= 8000000
-                          and wine["largest_complete"] >= 4000000)))
+                     bool(native and wine and (native["largest_complete"] or 0) >= 8000000
+                          and (wine["largest_complete"] or 0) >= 4000000)))
     if report["exponents"]:
         e = report["exponents"][-1]
         rows.append(("growth exponent {:,} to {:,} lines".format(e["from"], e["to"]),
@@ -622,7 +644,8 @@ def results_markdown(report):
                          r["collection_bytes"] / 1e6, r["io_floor_s"], r["io_floor_ratio"],
                          r["peer_s"], r["peer_ratio"],
                          "%.3f s" % r["duckdb_1_s"] if duck else "n/a",
-                         "%.3f s (%d threads)" % (r["duckdb_best_s"], r["duckdb_best_threads"])
+                         "%.3f s (%d thread%s)" % (r["duckdb_best_s"], r["duckdb_best_threads"],
+                                                    "" if r["duckdb_best_threads"] == 1 else "s")
                          if duck else "n/a",
                          "%.2f" % r["duckdb_best_ratio"] if duck else "n/a",
                          "yes" if r["peer_same_rows"] and r.get("duckdb_same_rows", True)

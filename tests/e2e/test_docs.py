@@ -131,6 +131,35 @@ class DocumentedExamples:
             self.assertEqual(len(lines), expected, (name, lines))
             self.assertEqual(lines[0], HEADERS[name])
 
+    def test_the_characters_the_guide_forbids_make_no_folder(self):
+        guide = " ".join(doc("INSTALACJA.TXT").split())
+        forbidden = re.search(r"nie może zawierać znaków (.*?) ani", guide).group(1).split()
+        self.assertEqual(forbidden, list('\\/:"*?<>|'))
+        letters = re.search(r"Windows-1250 \(na przykład ([^)]*)\)", guide).group(1).split(", ")
+        self.assertIn("Ścieżka może zawierać \\ / i :", guide)
+        cases = [("--symbol", "AB%sCD" % c) for c in forbidden + letters + ["\t"]]
+        cases += [("--path", "eksport%sX" % c) for c in forbidden + letters + ["\t"]
+                  if c not in "\\/:"]
+        for option, value in cases:
+            with self.subTest(option=option, value=value):
+                home = zolt.temp_folder()
+                output = os.path.join(home, "eksport")
+                answers = {"--symbol": "SKLEP", "--path": self.build.path(output)}
+                answers[option] = value
+                result = self.build.run("--symbol", answers["--symbol"],
+                                        "--path", answers["--path"], "--warehouses", "all",
+                                        "--groups", "all", home=home, data=SAMPLE, today=TODAY)
+                self.assertEqual(result.code, 5, result)
+                made = [os.path.join(top, name) for top, folders, _ in os.walk(home)
+                        for name in folders]
+                self.assertEqual(made, [], result)
+        # The Polish letters the guide allows export as any other.
+        home = zolt.temp_folder()
+        result = self.build.run("--symbol", "ŻÓŁW", "--path", "eksport", home=home, data=SAMPLE,
+                                today=TODAY)
+        self.assertEqual(result.code, 0, result)
+        self.assertEqual(os.listdir(os.path.join(home, "eksport")), ["ŻÓŁW_11-03-2024"])
+
 
 zolt.for_each_build(DocumentedExamples, globals())
 
