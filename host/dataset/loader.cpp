@@ -770,7 +770,7 @@ bool LayOutDataSet(const char* path, HostData* records, HostSection* host,
   excludedCategories->clear();
   if (!path) return true;
   if (!Read(path, data, host, excludedCategories, error)) {
-    // Nothing of a bad file stays: the tables and the host are as without a data set.
+    // Nothing of a bad file stays: the records and the host section are as without a data set.
     data.Clear();
     excludedCategories->clear();
     *host = HostSection{};
