@@ -6,21 +6,17 @@
 #include <cstring>
 
 namespace torvel {
-namespace {
-
 bool DigitsAt(const char* s, int n) {
   for (int i = 0; i < n; ++i)
     if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
   return true;
 }
 
-int Number(const char* s, int n) {
+int DigitsValue(const char* s, int n) {
   int v = 0;
   for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
   return v;
 }
-
-}  // namespace
 
 bool ValidCalendarDate(int y, int m, int d) {
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
@@ -33,7 +29,7 @@ bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
   if (!typed || std::strlen(typed) != 10 || !DigitsAt(typed, 4) || typed[4] != '-' ||
       !DigitsAt(typed + 5, 2) || typed[7] != '-' || !DigitsAt(typed + 8, 2))
     return false;
-  int y = Number(typed, 4), m = Number(typed + 5, 2), d = Number(typed + 8, 2);
+  int y = DigitsValue(typed, 4), m = DigitsValue(typed + 5, 2), d = DigitsValue(typed + 8, 2);
   if (!ValidCalendarDate(y, m, d)) return false;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
@@ -47,10 +43,10 @@ bool DateFieldToHostDate(const std::string& typed, std::string* hostDate, std::s
   const char* t = typed.c_str();
   int y = 0, m = 0, d = 0;
   if (typed.size() == 8 && DigitsAt(t, 8)) {
-    y = Number(t, 4), m = Number(t + 4, 2), d = Number(t + 6, 2);
+    y = DigitsValue(t, 4), m = DigitsValue(t + 4, 2), d = DigitsValue(t + 6, 2);
   } else if (typed.size() == 10 && DigitsAt(t, 2) && t[2] == '.' && DigitsAt(t + 3, 2) &&
              t[5] == '.' && DigitsAt(t + 6, 4)) {
-    d = Number(t, 2), m = Number(t + 3, 2), y = Number(t + 6, 4);
+    d = DigitsValue(t, 2), m = DigitsValue(t + 3, 2), y = DigitsValue(t + 6, 4);
   } else {
     *why = "'" + typed + "' is not a date: type it as YYYYMMDD or DD.MM.YYYY";
     return false;

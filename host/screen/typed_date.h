@@ -8,6 +8,10 @@
 
 namespace torvel {
 
+// Whether the n characters at s are all decimal digits, and the number they write.
+bool DigitsAt(const char* s, int n);
+int DigitsValue(const char* s, int n);
+
 // Whether year, month and day name a day of the calendar, in the years 1 to 9999.
 bool ValidCalendarDate(int year, int month, int day);
 

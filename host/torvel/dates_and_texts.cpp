@@ -3,7 +3,6 @@
 // A host date is "YYYYMMDD". Its display form is "DD.MM.YYYY". A text that is not a valid host
 // date (an empty field, say) counts as day 0, before every valid date, and has an empty display
 // form: the services never read past the 8 characters or write past 10.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -56,22 +55,11 @@ constexpr int64_t kDefaultPeriodDays = 7;
 // Day number of a text that is not a valid host date: before every valid date.
 constexpr int64_t kInvalidDay = -1000000;
 
-bool DigitsAt(const char* s, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  return true;
-}
-
-int Number(const char* s, int n) {
-  int v = 0;
-  for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
-  return v;
-}
-
 // A host date's day number; false when the text is not a valid host date.
 bool HostDateDays(const char* date, int64_t* days) {
-  if (!date || !DigitsAt(date, 8)) return false;
-  int y = Number(date, 4), m = Number(date + 4, 2), d = Number(date + 6, 2);
+  if (!date || !torvel::DigitsAt(date, 8)) return false;
+  int y = torvel::DigitsValue(date, 4), m = torvel::DigitsValue(date + 4, 2),
+      d = torvel::DigitsValue(date + 6, 2);
   if (!torvel::ValidCalendarDate(y, m, d)) return false;
   *days = DaysFromCivil(y, unsigned(m), unsigned(d));
   return true;
@@ -137,21 +125,23 @@ bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
       return false;
     }
     g_clock.fixedToday = true;
-    g_clock.year = Number(host.c_str(), 4);
-    g_clock.month = Number(host.c_str() + 4, 2);
-    g_clock.day = Number(host.c_str() + 6, 2);
+    g_clock.year = DigitsValue(host.c_str(), 4);
+    g_clock.month = DigitsValue(host.c_str() + 4, 2);
+    g_clock.day = DigitsValue(host.c_str() + 6, 2);
   }
   if (setup.now) {
     const char* t = setup.now;
     bool ok = std::strlen(t) == 8 && DigitsAt(t, 2) && t[2] == ':' && DigitsAt(t + 3, 2) &&
-              t[5] == ':' && DigitsAt(t + 6, 2) && Number(t, 2) < 24 && Number(t + 3, 2) < 60 &&
-              Number(t + 6, 2) < 60;
+              t[5] == ':' && DigitsAt(t + 6, 2) && DigitsValue(t, 2) < 24 &&
+              DigitsValue(t + 3, 2) < 60 && DigitsValue(t + 6, 2) < 60;
     if (!ok) {
       *error = std::string("--now: '") + t + "' is not a time HH:MM:SS";
       return false;
     }
     g_clock.fixedNow = true;
-    g_clock.hour = Number(t, 2), g_clock.minute = Number(t + 3, 2), g_clock.second = Number(t + 6, 2);
+    g_clock.hour = DigitsValue(t, 2);
+    g_clock.minute = DigitsValue(t + 3, 2);
+    g_clock.second = DigitsValue(t + 6, 2);
   }
   return true;
 }
