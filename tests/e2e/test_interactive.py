@@ -95,6 +95,31 @@ def run_in_tmux(test, *args, lang="C.UTF-8", width=100, height=32):
     return tmux, files
 
 
+def run_with_stderr_on_a_terminal(command, columns=None):
+    """Runs command with its standard error on a pseudo-terminal (of `columns` columns, 24 rows,
+    when given): the finished process and every byte it drew there."""
+    main, side = pty.openpty()
+    if columns:
+        import fcntl
+        import struct
+        import termios
+        fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=side, timeout=120)
+    os.close(side)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(main)
+    return done, shown
+
+
 def exit_code(files, timeout=30):
     deadline = time.time() + timeout
     while not os.path.exists(files["exit"]) and time.time() < deadline:
@@ -299,26 +324,9 @@ class InteractiveNative(unittest.TestCase):
         self.assertNotIn("Nasze dane", tmux.wait_for(""))  # the screen was given back
 
     def test_the_progress_line_stays_on_one_line_of_a_narrow_terminal(self):
-        import fcntl
-        import struct
-        import termios
-        main, side = pty.openpty()
-        fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 20, 0, 0))
         command = [self.build.program, "--home", zolt.temp_folder(), "--data", SAMPLE,
                    "--today", TODAY, "--path", "eksport", "--warehouses", "all", "--groups", "all"]
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=side, timeout=120)
-        os.close(side)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(main, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(main)
+        done, shown = run_with_stderr_on_a_terminal(command, columns=20)
         self.assertEqual(done.returncode, 0)
         drawn = [piece for line in shown.decode("utf-8").split("\r\n")
                  for piece in line.split("\r") if "records fetched" in piece or "loading" in piece]
@@ -346,23 +354,10 @@ class InteractiveNative(unittest.TestCase):
         self.assertEqual(exit_code(files), "3")
 
     def test_the_run_shows_the_records_fetched_when_standard_error_is_a_terminal(self):
-        main, side = pty.openpty()
         home = zolt.temp_folder()
         command = [self.build.program, "--home", home, "--data", SAMPLE, "--today", TODAY,
                    "--path", "eksport", "--warehouses", "all", "--groups", "all"]
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=side, timeout=120)
-        os.close(side)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(main, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(main)
+        done, shown = run_with_stderr_on_a_terminal(command)
         self.assertEqual(done.returncode, 0)
         self.build.check_export(home, 0)
         # Every header is scanned; the lines of the documents inside the period.
