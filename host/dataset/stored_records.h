@@ -20,6 +20,10 @@ namespace torvel {
 // the host's own bytes up to the next field the export reads, never further than this.
 constexpr std::size_t kLongestHostText = 255;
 
+// memset and memcpy of a whole record (stored_records.cpp says why they are not inline).
+void ClearBytes(void* to, std::size_t bytes);
+void CopyBytes(void* to, const void* from, std::size_t bytes);
+
 // ---- Document lines ------------------------------------------------------------------------
 
 #pragma pack(push, 1)
@@ -60,7 +64,7 @@ inline void Store(const zolt::Line103Record& l, StoredLine* s) {
 }
 
 inline void Restore(const StoredLine& s, zolt::Line103Record* l) {
-  std::memset(l, 0, sizeof *l);
+  ClearBytes(l, sizeof *l);
   l->Quantity = s.quantity;
   std::memcpy(l->Unit, s.unit, sizeof l->Unit);
   std::memcpy(&l->Value1, &s.value1, sizeof(double));
@@ -89,7 +93,7 @@ inline void Store(const zolt::Line811Record& l, StoredLine* s) {
 }
 
 inline void Restore(const StoredLine& s, zolt::Line811Record* l) {
-  std::memset(l, 0, sizeof *l);
+  ClearBytes(l, sizeof *l);
   l->Quantity = s.quantity;
   std::memcpy(l->Unit, s.unit, sizeof l->Unit);
   std::memcpy(&l->Value1, &s.value1, sizeof(double));
@@ -173,7 +177,7 @@ template <typename Header>
 void Restore(const StoredHeader& s, Header* h) {
   constexpr const std::size_t* kAt = HeaderTextOffsets<Header>::kAt;
   constexpr std::size_t kTexts = std::size(HeaderTextOffsets<Header>::kAt);
-  std::memset(h, 0, sizeof *h);
+  ClearBytes(h, sizeof *h);
   char* record = reinterpret_cast<char*>(h);
   const char* text = s.texts;
   for (std::size_t k = 0; k < kTexts; ++k) {
@@ -243,8 +247,8 @@ class PrefixStore {
   // Keeps a record whose bytes from kPrefix on are all zero.
   void Add(const Record& record) { std::memcpy(items_.Append().bytes, &record, kPrefix); }
   void LayOut(std::size_t i, Record* to) const {
-    std::memcpy(to, items_[i].bytes, kPrefix);
-    std::memset(reinterpret_cast<unsigned char*>(to) + kPrefix, 0, sizeof(Record) - kPrefix);
+    CopyBytes(to, items_[i].bytes, kPrefix);
+    ClearBytes(reinterpret_cast<unsigned char*>(to) + kPrefix, sizeof(Record) - kPrefix);
   }
   Record operator[](std::size_t i) const {
     Record r;
