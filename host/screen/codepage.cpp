@@ -52,44 +52,39 @@ void ConvertMarkedBytes(char* block, unsigned mask, const unsigned char* table) 
   }
 }
 
-// In place: each block of sixteen bytes before the terminator read at once and only its bytes
-// with the high bit set converted; the last block, when the text's length is no multiple of
-// sixteen, is the text's last sixteen bytes, without the bits of those done already. SSE2, which
-// every processor that runs this host has; only this function is built for it.
-__attribute__((target("sse2"))) void ConvertInPlace(char* text, std::size_t n,
-                                                    const unsigned char* table) {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)))
-      ConvertMarkedBytes(text + i, mask, table);
-  }
-  if (i == n) return;
-  const std::size_t last = n - 16;
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + last));
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)) & (~0u << (i - last));
-  ConvertMarkedBytes(text + last, mask, table);
-}
-
 }  // namespace
 
 unsigned char MazoviaToCp1250(unsigned char mazovia) { return g_tables.mazoviaToCp1250[mazovia]; }
 
-// Every line the plug-in writes is converted, in place, and nearly all of it is ASCII (see
-// ConvertInPlace). Into another buffer, four bytes at a time are copied as they are unless one
-// of them has its high bit set. Only the bytes before the terminator are read.
-void ConvertMazoviaToCp1250(char* destination, const char* source) {
+// Every line the plug-in writes is converted, in place, and nearly all of it is ASCII, which the
+// conversion keeps. In place, each block of sixteen bytes before the terminator is read at once
+// and only its bytes with the high bit set are converted; the last block, when the text's length
+// is no multiple of sixteen, is the text's last sixteen bytes, without the bits of those done
+// already. Into another buffer, four bytes at a time are copied as they are unless one of them
+// has its high bit set. Only the bytes before the terminator are read. SSE2, which every
+// processor that runs this host has; only this function is built for it.
+__attribute__((target("sse2"))) void ConvertMazoviaToCp1250(char* destination, const char* source) {
   const unsigned char* const table = g_tables.mazoviaToCp1250;
   const std::size_t n = std::strlen(source);
+  if (g_tables.lowerHalfSame && destination == source && n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
+      if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)))
+        ConvertMarkedBytes(destination + i, mask, table);
+    }
+    if (i == n) return;
+    const std::size_t last = n - 16;
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + last));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)) & (~0u << (i - last));
+    ConvertMarkedBytes(destination + last, mask, table);
+    return;
+  }
   auto convert = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
       destination[i] = static_cast<char>(table[static_cast<unsigned char>(source[i])]);
   };
   std::size_t i = 0;
-  if (g_tables.lowerHalfSame && destination == source && n >= 16) {
-    ConvertInPlace(destination, n, table);
-    return;
-  }
   if (g_tables.lowerHalfSame) {
     for (; i + 4 <= n; i += 4) {
       uint32_t word;
