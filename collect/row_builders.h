@@ -20,6 +20,8 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
                     int32_t family);
 int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
                        const Header811Record* header, int32_t lineNumber);
-int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot);
+// documentNumber: the number of the slot's document (its header record's).
+int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
+                             const char* documentNumber);
 
 }  // namespace zolt
