@@ -372,6 +372,13 @@ class CheckerOnExports(unittest.TestCase):
         self.assertIn("HURTEX | 7792314506 | 04-03-2024 | 10-03-2024 | Borvik", out)
 
 
+# The files kept as finished lines: the checker's row name and the former of the line.
+KEPT_LINE_FORMERS = {"FAKT_NAG.TXT": ("InvoiceHeaderRow", "FormInvoiceHeader"),
+                     "FAKT_POZ.TXT": ("InvoiceLineRow", "FormInvoiceLine")}
+# A part a former is given -> the column it is written into, where their names differ.
+KEPT_PART_COLUMNS = {"Warehouse": "ProductId", "CustomerNumber": "CustomerId"}
+
+
 def c_structs(text):
     """struct name -> {char field: its size in bytes} of the packed structs of a header."""
     structs = {}
@@ -398,12 +405,19 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
         self.files = {m[0]: (m[1], m[2], m[3]) for m in re.findall(
             r'ExportFileFormat \w+ = \{\s*"([A-Z_]+\.TXT)", "([^"]*)\\n",\s*sizeof\((\w+)\), '
             r'(\w+)\}', formats_cpp)}
+        # The files whose rows are kept as their finished lines: no row struct, a former of
+        # collect/finished_lines.cpp that places the parts it is given.
+        for name, header in re.findall(
+                r'ExportFileFormat \w+ = \{\s*"([A-Z_]+\.TXT)", "([^"]*)\\n",\s*0,\s*nullptr\}',
+                formats_cpp):
+            self.files[name] = (header, KEPT_LINE_FORMERS[name][0], KEPT_LINE_FORMERS[name][1])
         # line former -> [(quoted, field)] in the order it places them
         self.lines = {}
         for former, body in re.findall(r"void (Form\w+Line)\(char\* line, const void\* row\) "
                                        r"\{(.*?)\n\}", formats_cpp, re.S):
             self.lines[former] = [(how == "Quoted", field) for how, field in
                                   re.findall(r"\.(Quoted|Plain)\(r\.(\w+)\)", body)]
+        self.read_kept_line_formers()
         info = re.search(r'snprintf\(line, kExportLineSize, "(.*?)\\n", (.*?)\);', formats_cpp,
                          re.S)
         self.info_format = info.group(1)
@@ -411,6 +425,44 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
         self.info_header = re.search(r'kInfoHeaderLine = "(.*?)\\n"', formats_h).group(1)
         self.doubled = self.fields_quotes_are_doubled_in(
             ["collect/products.cpp", "collect/row_builders.cpp", "files/writer.cpp"])
+
+    def read_kept_line_formers(self):
+        """The fields a kept line's former places, in order, quoted or not, and the longest text
+        each takes: Text(parts.F, chars) takes chars characters, Number(size, ...) a number field
+        of size bytes with its terminator."""
+        constants = {"kNumberFieldSize": 21, "kDateFieldSize": 11}
+        self.assertIn("constexpr std::size_t kNumberFieldSize = 21;",
+                      source("collect/text_functions.h"))
+        self.assertIn("constexpr std::size_t kDateFieldSize = 11;",
+                      source("collect/text_functions.h"))
+        for name, value in re.findall(r"constexpr std::size_t (k\w+Chars) = (\d+);",
+                                      source("collect/finished_lines.h")):
+            constants[name] = int(value)
+        def size(expression):
+            parts = expression.split(" - ")
+            value = int(parts[0]) if parts[0].isdigit() else constants[parts[0]]
+            return value - (int(parts[1]) if len(parts) > 1 else 0)
+        lines_cpp = source("collect/finished_lines.cpp")
+        for row, former in KEPT_LINE_FORMERS.values():
+            body = re.search(r"void %s\(KeptLineHead\* record, const \w+& parts\) \{(.*?)\n\}"
+                             % former, lines_cpp, re.S).group(1)
+            placed, widths, before = [], {}, None
+            for quote, sep, text, chars, finished, number, numbered in re.findall(
+                    r"(Char\('\"'\))|(Separator\(\))|Text\(parts\.(\w+), ([^)]*)\)|"
+                    r"(Finished\(parts\.\w+)|Number\((\w+),[^;]*?parts\.(\w+)", body):
+                if quote or sep:
+                    before = "quote" if quote else "separator"
+                    continue
+                if finished:
+                    continue  # the unit copied before, the same column as its Text
+                field = KEPT_PART_COLUMNS.get(text or numbered, text or numbered)
+                width = size(chars) if text else size(number) - 1
+                if placed and placed[-1][1] == field:
+                    continue
+                placed.append((before == "quote", field))
+                widths[field] = width + 1
+            self.lines[former] = placed
+            self.structs[row] = widths
 
     @staticmethod
     def fields_quotes_are_doubled_in(paths):
@@ -451,11 +503,6 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
                     self.assertEqual((row, c.field) in self.doubled,
                                      c.quoting == formats.DOUBLED, c)
                     room = self.structs[row][c.field] - 1
-                    if (row, c.field) == ("InvoiceHeaderRow", "Seller"):
-                        # the builder copies at most 50 characters into its wider field
-                        self.assertIn("CopyText(row->Seller, h.seller, 50);",
-                                      source("collect/row_builders.cpp"))
-                        room = 50
                     self.assertEqual(c.width, room, c)
 
 
