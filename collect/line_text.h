@@ -63,7 +63,8 @@ class LineBuilder {
   LineBuilder& Plain(const char (&field)[N]) {
     return Text(field, N);
   }
-  // A text of at most maxChars characters, up to its terminator.
+  // A text of at most maxChars characters, up to its terminator; its first maxChars bytes must
+  // be readable (a host record's field has the record behind it), whatever follows the text.
   LineBuilder& Text(const char* text, std::size_t maxChars) {
     at_ += CopyLineText(line_ + at_, text, maxChars < Room() ? maxChars : Room());
     return *this;

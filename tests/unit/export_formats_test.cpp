@@ -10,6 +10,7 @@
 #include "files/export_formats.h"
 #include "files/export_folder.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/kept_lines.h"
 
 namespace zolt {
 namespace {
@@ -22,6 +23,8 @@ std::string LineOf(const ExportFileFormat& format, const Row& row) {
   format.FormLine(line, &row);
   return line;
 }
+
+using H = testing::HostText;
 
 // The text of a kept line formed into a record, checked against the record's head.
 template <typename Parts, typename Form>
@@ -91,18 +94,19 @@ TEST(ExportFormats, CustomerLineKeepsAPercentSignAndEmptyFields) {
 }
 
 TEST(ExportFormats, InvoiceHeaderLineWritesADocumentNumberQuoteUndoubled) {
-  EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{"FS \"A\" 1", 77, "04-03-2024", nullptr, "Anna Nowak"}),
+  EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{H("FS \"A\" 1"), 77, H("04-03-2024"), nullptr,
+                                            H("Anna Nowak")}),
             "\"FS \"A\" 1\";\"000077\";\"04-03-2024\";\"\";\"Anna Nowak\"\n");
-  EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{"FV 1", 80, "04-03-2024", "WZ 1", "Jan"}),
+  EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{H("FV 1"), 80, H("04-03-2024"), H("WZ 1"), H("Jan")}),
             "\"FV 1\";\"000080\";\"04-03-2024\";\"WZ 1\";\"Jan\"\n");
 }
 
 TEST(ExportFormats, InvoiceLineWritesNumbersAndUnitWithoutQuotes) {
-  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{4, "FV 101/03/2024", 1, 23, 12500, -13.40,
-                                             "szt.\"B\"", -1}),
+  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{4, H("FV 101/03/2024"), 1, 23, 12500, -13.40,
+                                             H("szt.\"B\""), -1}),
             "\"0004\";\"FV 101/03/2024\";\"001000023\";12.500;-13.40;szt.\"B\"\n");
   // A unit already copied (a merged line's) is taken as it stands, for its length.
-  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{12, "FV 2", 10, 4, -250, 0.0, "kgXX", 2}),
+  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{12, H("FV 2"), 10, 4, -250, 0.0, "kgXX", 2}),
             "\"0012\";\"FV 2\";\"010000004\";-0.250;0.00;kg\n");
 }
 
@@ -144,7 +148,7 @@ TEST(ExportFormats, AKeptLineTakesAHostTextToItsTerminatorOrTo50Characters) {
     EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{1, document, 1, 2, 1000, 1.0, unit, -1}),
               "\"0001\";\"" + std::string(kept, 'b') + "\";\"001000002\";1.000;1.00;" +
                   std::string(kept, 'u') + "\n");
-    EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{document, 5, "04-03-2024", unit, seller}),
+    EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{document, 5, H("04-03-2024"), unit, seller}),
               "\"" + std::string(kept, 'b') + "\";\"000005\";\"04-03-2024\";\"" +
                   std::string(kept, 'u') + "\";\"" + std::string(kept, 's') + "\"\n");
   }
@@ -168,7 +172,7 @@ TEST(ExportFormats, ControlBytesOfAFieldAreWrittenAsBlanks) {
           std::string expected = text.substr(0, 50);
           if (blank) expected[at] = ' ';
           // In a host text of a kept line,
-          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, "FV\t1", 0, 0, 0, 0.0, text.c_str(), -1}),
+          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, H("FV\t1"), 0, 0, 0, 0.0, H(text.c_str()), -1}),
                     "\"0000\";\"FV 1\";\"000000000\";0.000;0.00;" + expected + "\n");
           // and in a row's field.
           auto row = ZeroRow<StockRow>();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,17 @@
 namespace zolt::testing {
 
 std::vector<std::string> KeptLineTexts(const RecArray& lines);
+
+// A text as the host's records hold one: in a field with room behind it (the line builders read
+// a host text within its first 50 bytes, terminator or not), zero after the text.
+class HostText {
+ public:
+  explicit HostText(const char* text) { std::strncpy(bytes_, text, sizeof bytes_ - 1); }
+  operator const char*() const { return bytes_; }
+
+ private:
+  char bytes_[64] = {};
+};
 
 struct InvoiceLineFields {
   std::string LineNumber, DocumentNumber, ProductId, Quantity, Value, Unit;

@@ -10,6 +10,7 @@
 #include "collect/finished_lines.h"
 #include "contract/host_calls.h"
 #include "tests/unit/collect_fixture.h"
+#include "tests/unit/kept_lines.h"
 #include "tests/unit/slot_override.h"
 
 namespace zolt {
@@ -25,7 +26,8 @@ class ProductsTest : public testing::CollectTest {
     KeptLineHead* line =
         AppendKeptLine(exporter->InvoiceLines, kInvoiceLineRecord, exporter->RowsDropped);
     ASSERT_NE(line, nullptr);
-    FormInvoiceLine(line, InvoiceLineParts{1, "FV 1", warehouse, product, 1000, 1.0, "szt.", -1});
+    const testing::HostText document("FV 1"), unit("szt.");
+    FormInvoiceLine(line, InvoiceLineParts{1, document, warehouse, product, 1000, 1.0, unit, -1});
     CountKeptLine(exporter->InvoiceLines, line);
   }
 };

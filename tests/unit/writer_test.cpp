@@ -16,6 +16,7 @@
 #include "host/screen/codepage.h"
 #include "collect/finished_lines.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/kept_lines.h"
 
 namespace zolt {
 namespace {
@@ -61,11 +62,14 @@ class WriterTest : public testing::HostTest {
     return row;
   }
 
-  // An invoice line as the scans keep it.
-  void AddLine(const InvoiceLineParts& parts) {
+  // An invoice line as the scans keep it, its texts taken from host records.
+  void AddLine(InvoiceLineParts parts) {
     KeptLineHead* line =
         AppendKeptLine(exporter->InvoiceLines, kInvoiceLineRecord, exporter->RowsDropped);
     ASSERT_NE(line, nullptr);
+    const testing::HostText document(parts.DocumentNumber), unit(parts.Unit);
+    parts.DocumentNumber = document;
+    parts.Unit = unit;
     FormInvoiceLine(line, parts);
     CountKeptLine(exporter->InvoiceLines, line);
   }
