@@ -15,19 +15,30 @@ constexpr std::size_t kDocumentNumberChars = 50;
 constexpr std::size_t kUnitChars = 50;
 constexpr std::size_t kSellerChars = 50;
 
-// What one invoice line is formed from.
+// What one invoice line is formed from. Its two texts are each either a host text (length < 0),
+// taken up to its terminator or 50 characters (its first 50 bytes readable), or a text already
+// copied under the control-byte rule (FinishedText), of that length, in a buffer with room for
+// whole words up to the next multiple of four (kFinishedTextRoom).
 struct InvoiceLineParts {
   int32_t LineNumber;          // "%04d"
-  const char* DocumentNumber;  // the document's, up to its terminator or 50 characters
+  const char* DocumentNumber;
+  int32_t DocumentLength;
   int16_t Warehouse;           // the product identifier "%03d%06d" of both
   int16_t Product;
   int32_t Quantity;            // thousandths of a unit, three decimals
   double Value;                // two decimals, left out when its text has no room
-  // The unit: a host text as DocumentNumber (UnitLength < 0), or UnitLength characters already
-  // copied under the control-byte rule.
   const char* Unit;
   int32_t UnitLength;
 };
+
+// A host text of at most 50 characters copied once under the control-byte rule, to be placed in
+// many lines (a document's number in each of its lines).
+constexpr std::size_t kFinishedTextRoom = 52;
+struct FinishedText {
+  char Text[kFinishedTextRoom];
+  int32_t Length;
+};
+void FinishText(FinishedText& finished, const char* hostText);
 
 // What one invoice header is formed from.
 struct InvoiceHeaderParts {

@@ -2,6 +2,7 @@
 // and line rows are kept as their finished lines (collect/finished_lines.h).
 #include "collect/row_builders.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -121,24 +122,30 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
 }
 
 int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
-                       const Header811Record* header, int32_t lineNumber) {
+                       const Header811Record* header, int32_t lineNumber,
+                       const FinishedText* documentNumber) {
   auto* record = AppendKeptLine(rows.InvoiceLines, kInvoiceLineRecord, rows.RowsDropped);
   if (!record) return 1;
   const double value = (header->ValueMode & 1) ? line->Value1 : line->Value2;
-  FormInvoiceLine(record, InvoiceLineParts{lineNumber, header->DocumentNumber, line->Warehouse,
-                                           line->Product, line->Quantity, value / 10000.0,
-                                           line->Unit, -1});
+  FormInvoiceLine(record,
+                  InvoiceLineParts{lineNumber,
+                                   documentNumber ? documentNumber->Text : header->DocumentNumber,
+                                   documentNumber ? documentNumber->Length : -1, line->Warehouse,
+                                   line->Product, line->Quantity, value / 10000.0, line->Unit, -1});
   CountKeptLine(rows.InvoiceLines, record);
   return 0;
 }
 
 int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
-                             const char* documentNumber) {
+                             const FinishedText& documentNumber) {
   auto* record = AppendKeptLine(rows.InvoiceLines, kInvoiceLineRecord, rows.RowsDropped);
   if (!record) return 1;
-  FormInvoiceLine(record, InvoiceLineParts{slot->LineNumber, documentNumber, slot->Warehouse,
-                                           slot->Product, slot->Quantity, slot->Value / 10000.0,
-                                           slot->Unit, slot->UnitLength});
+  static_assert(offsetof(LineMergeSlot, Unit) + kFinishedTextRoom <= sizeof(LineMergeSlot),
+                "whole words of the unit are read within the slot");
+  FormInvoiceLine(record, InvoiceLineParts{slot->LineNumber, documentNumber.Text,
+                                           documentNumber.Length, slot->Warehouse, slot->Product,
+                                           slot->Quantity, slot->Value / 10000.0, slot->Unit,
+                                           slot->UnitLength});
   CountKeptLine(rows.InvoiceLines, record);
   return 0;
 }

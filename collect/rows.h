@@ -51,14 +51,16 @@ static_assert(sizeof(ProductRow) == 171, "");
 // the document is done and the slot becomes its finished line (the document number is the
 // document's own, read then from its header).
 struct LineMergeSlot {
-  int32_t LineNumber;         // of the line that opened the slot
-  int32_t Quantity;           // sum, thousandths of a unit
-  double Value;               // sum, ten-thousandths of the currency unit
+  // The first line's unit, control bytes as blanks, unterminated; first, so that whole words of
+  // it can be read up to the next multiple of four.
+  char Unit[50];
+  uint8_t UnitLength;
   int16_t Product;
   int16_t Warehouse;
   int16_t Pairing;
-  uint8_t UnitLength;
-  char Unit[50];              // the first line's unit, control bytes as blanks, unterminated
+  int32_t LineNumber;         // of the line that opened the slot
+  int32_t Quantity;           // sum, thousandths of a unit
+  double Value;               // sum, ten-thousandths of the currency unit
 };
 static_assert(sizeof(LineMergeSlot) == 73, "");
 

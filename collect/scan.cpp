@@ -124,8 +124,10 @@ class MergeArea {
   // Turns the slots into rows, in the order in which their first lines were met; the document is
   // the one whose lines they took.
   void Flush(const Header103Record& header) {
-    for (int32_t i = 0; i < count_; ++i)
-      AddMergedInvoiceLine(rows_, &Slots()[i], header.DocumentNumber);
+    if (count_ == 0) return;
+    FinishedText documentNumber;
+    FinishText(documentNumber, header.DocumentNumber);
+    for (int32_t i = 0; i < count_; ++i) AddMergedInvoiceLine(rows_, &Slots()[i], documentNumber);
     count_ = 0;
   }
 
@@ -232,13 +234,16 @@ class PlainDocument {
   PlainDocument(const RunRows& rows, const Header811Record& header)
       : rows_(rows), header_(header) {}
   void Take(const Line811Record& line, int32_t lineNumber) {
-    AddInvoiceLine(rows_, &line, &header_, lineNumber);
+    if (documentNumber_.Length < 0) FinishText(documentNumber_, header_.DocumentNumber);
+    AddInvoiceLine(rows_, &line, &header_, lineNumber, &documentNumber_);
   }
   void Finish() {}
 
  private:
   const RunRows& rows_;
   const Header811Record& header_;
+  // The document number as every line of the document has it, copied at the first line.
+  FinishedText documentNumber_{{}, -1};
 };
 
 }  // namespace

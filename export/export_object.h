@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "collect/collections.h"
+#include "collect/finished_lines.h"
 #include "collect/host_tables.h"
 #include "collect/rows.h"
 #include "collect/run_log.h"
@@ -67,7 +68,7 @@ class CExportZOLT {
   int32_t AddCustomer(const void* header, int32_t family);
   int32_t AddInvoiceLine(const Line811Record* line, const Header811Record* header,
                          int32_t lineNumber);
-  int32_t AddMergedInvoiceLine(const LineMergeSlot* slot, const char* documentNumber);
+  int32_t AddMergedInvoiceLine(const LineMergeSlot* slot, const FinishedText& documentNumber);
 
   // The collections, the key indexes and the dropped-rows flag, as the steps are handed them.
   RunRows Collected();

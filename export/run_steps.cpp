@@ -66,7 +66,7 @@ int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Re
 }
 
 int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot,
-                                          const char* documentNumber) {
+                                          const FinishedText& documentNumber) {
   return zolt::AddMergedInvoiceLine(Collected(), slot, documentNumber);
 }
 

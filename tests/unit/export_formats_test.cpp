@@ -102,11 +102,12 @@ TEST(ExportFormats, InvoiceHeaderLineWritesADocumentNumberQuoteUndoubled) {
 }
 
 TEST(ExportFormats, InvoiceLineWritesNumbersAndUnitWithoutQuotes) {
-  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{4, H("FV 101/03/2024"), 1, 23, 12500, -13.40,
+  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{4, H("FV 101/03/2024"), -1, 1, 23, 12500, -13.40,
                                              H("szt.\"B\""), -1}),
             "\"0004\";\"FV 101/03/2024\";\"001000023\";12.500;-13.40;szt.\"B\"\n");
-  // A unit already copied (a merged line's) is taken as it stands, for its length.
-  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{12, H("FV 2"), 10, 4, -250, 0.0, "kgXX", 2}),
+  // Texts already copied (a document number for all its lines, a merged line's unit) are taken
+  // as they stand, for their lengths.
+  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{12, "FV 2", 4, 10, 4, -250, 0.0, "kgXX", 2}),
             "\"0012\";\"FV 2\";\"010000004\";-0.250;0.00;kg\n");
 }
 
@@ -145,7 +146,7 @@ TEST(ExportFormats, AKeptLineTakesAHostTextToItsTerminatorOrTo50Characters) {
       if (length < 64) text[length] = 0;
     }
     const std::size_t kept = length < 50 ? length : 50;
-    EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{1, document, 1, 2, 1000, 1.0, unit, -1}),
+    EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{1, document, -1, 1, 2, 1000, 1.0, unit, -1}),
               "\"0001\";\"" + std::string(kept, 'b') + "\";\"001000002\";1.000;1.00;" +
                   std::string(kept, 'u') + "\n");
     EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{document, 5, H("04-03-2024"), unit, seller}),
@@ -172,7 +173,7 @@ TEST(ExportFormats, ControlBytesOfAFieldAreWrittenAsBlanks) {
           std::string expected = text.substr(0, 50);
           if (blank) expected[at] = ' ';
           // In a host text of a kept line,
-          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, H("FV\t1"), 0, 0, 0, 0.0, H(text.c_str()), -1}),
+          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, H("FV\t1"), -1, 0, 0, 0, 0.0, H(text.c_str()), -1}),
                     "\"0000\";\"FV 1\";\"000000000\";0.000;0.00;" + expected + "\n");
           // and in a row's field.
           auto row = ZeroRow<StockRow>();

@@ -27,7 +27,7 @@ class ProductsTest : public testing::CollectTest {
         AppendKeptLine(exporter->InvoiceLines, kInvoiceLineRecord, exporter->RowsDropped);
     ASSERT_NE(line, nullptr);
     const testing::HostText document("FV 1"), unit("szt.");
-    FormInvoiceLine(line, InvoiceLineParts{1, document, warehouse, product, 1000, 1.0, unit, -1});
+    FormInvoiceLine(line, InvoiceLineParts{1, document, -1, warehouse, product, 1000, 1.0, unit, -1});
     CountKeptLine(exporter->InvoiceLines, line);
   }
 };

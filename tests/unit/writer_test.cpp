@@ -134,7 +134,7 @@ TEST_F(WriterTest, RowsBecomeConvertedLinesInCollectionOrder) {
     std::strcpy(c->CustomerId, id);
     std::strcpy(c->Name, "Lip\x86 100% \"\"A\"\" %d");
   }
-  AddLine(InvoiceLineParts{1, "FV \"1\"", 1, 23, 12500, 0.0, "szt.", -1});
+  AddLine(InvoiceLineParts{1, "FV \"1\"", -1, 1, 23, 12500, 0.0, "szt.", -1});
   EXPECT_EQ(exporter->WriteExportFiles(), 0);
 
   EXPECT_EQ(ReadFile(folder + "ODBIORCY.TXT"),
@@ -156,7 +156,7 @@ TEST_F(WriterTest, ControlBytesAndDeleteBecomeBlanksInTheFiles) {
   std::strcpy(product->ProductId, "001000023");
   std::strcpy(product->Name, "Ser\x7f" "gouda\t\x7f");
   std::strcpy(product->Ean, "\x7f" "590");
-  AddLine(InvoiceLineParts{1, "FV\x7f" "1", 1, 23, 1000, 2.0, "szt\x7f", -1});
+  AddLine(InvoiceLineParts{1, "FV\x7f" "1", -1, 1, 23, 1000, 2.0, "szt\x7f", -1});
   EXPECT_EQ(exporter->WriteExportFiles(), 0);
   EXPECT_EQ(ReadFile(folder + "PRODUKTY.TXT"),
             "IdProduktu;NazwaProduktu;EAN\r\n\"001000023\";\"Ser gouda  \";\" 590\"\r\n");
@@ -184,7 +184,7 @@ TEST_F(WriterTest, AnEmptyValueEndsTheSummaryWithTheIncompleteExportNotice) {
     StartWithCompanyNip("779-231-45-06");
     MakeExporter();
     for (const auto& [document, value] : c.lines) {
-      AddLine(InvoiceLineParts{1, document, 1, 23, 1000, value, "szt.", -1});
+      AddLine(InvoiceLineParts{1, document, -1, 1, 23, 1000, value, "szt.", -1});
     }
     EXPECT_EQ(exporter->WriteExportFiles(), 0);
     const std::string log = Log();
@@ -274,7 +274,7 @@ TEST_F(WriterTest, AFileThatCannotBeCreatedStopsTheExportWithoutASummary) {
     StartWithCompanyNip("779-231-45-06");
     MakeExporter();
     for (int i = 0; i < 5; ++i) {
-      AddLine(InvoiceLineParts{1, "", 1, 23, 0, 1e30, "", -1});
+      AddLine(InvoiceLineParts{1, "", -1, 1, 23, 0, 1e30, "", -1});
     }
     EXPECT_EQ(exporter->WriteExportFiles(), 1);
     std::vector<std::string> expected(order, order + c.completeFiles);
