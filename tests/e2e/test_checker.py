@@ -427,14 +427,16 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
             ["collect/products.cpp", "collect/row_builders.cpp", "files/writer.cpp"])
 
     def read_kept_line_formers(self):
-        """The fields a kept line's former places, in order, quoted or not, and the longest text
-        each takes: Text(parts.F, chars) takes chars characters, Number(size, ...) a number field
-        of size bytes with its terminator."""
-        constants = {"kNumberFieldSize": 21, "kDateFieldSize": 11}
-        self.assertIn("constexpr std::size_t kNumberFieldSize = 21;",
-                      source("collect/text_functions.h"))
-        self.assertIn("constexpr std::size_t kDateFieldSize = 11;",
-                      source("collect/text_functions.h"))
+        """The fields a kept line's former places, in order, quoted or not (a field right after
+        a quote), and the longest text each takes: a host text the characters its copy is given,
+        a number the room of its field (kNumberFieldSize for the decimals) less the terminator.
+        The formers write through a line builder (Char, Separator, Text, Number) or straight into
+        the line (characters, memcpy of separators, Format* and PutText of the parts)."""
+        text_functions = source("collect/text_functions.h")
+        constants = {}
+        for name in ("kNumberFieldSize", "kDateFieldSize"):
+            constants[name] = int(re.search(r"constexpr std::size_t %s = (\d+);" % name,
+                                            text_functions).group(1))
         for name, value in re.findall(r"constexpr std::size_t (k\w+Chars) = (\d+);",
                                       source("collect/finished_lines.h")):
             constants[name] = int(value)
@@ -442,24 +444,43 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
             parts = expression.split(" - ")
             value = int(parts[0]) if parts[0].isdigit() else constants[parts[0]]
             return value - (int(parts[1]) if len(parts) > 1 else 0)
+        token = re.compile(
+            r"Char\('(?P<char>.)'\)|(?P<sep>Separator\(\))|\*o\+\+ = '(?P<put>\\?.)'|"
+            r'memcpy\(o, "(?P<bytes>(?:\\.|[^"\\])*)", \d+\)|'
+            r"(?<!Put)Text\(parts\.(?P<text>\w+), (?P<chars>[^)]*)\)|"
+            r"PutText\(o, parts\.(?P<put_text>\w+), parts\.\w+, (?P<put_chars>\w+)\)|"
+            r"Number\((?P<number_size>\w+),[^;]*?parts\.(?P<number>\w+)|"
+            r"Format\w+\(o, (?P<format_size>\w+), [^;]*?parts\.(?P<format>\w+)|"
+            r"Format(?:Thousandths|Decimal)\(o, parts\.(?P<decimal>\w+)")
         lines_cpp = source("collect/finished_lines.cpp")
         for row, former in KEPT_LINE_FORMERS.values():
             body = re.search(r"void %s\(KeptLineHead\* record, const \w+& parts\) \{(.*?)\n\}"
                              % former, lines_cpp, re.S).group(1)
             placed, widths, before = [], {}, None
-            for quote, sep, text, chars, finished, number, numbered in re.findall(
-                    r"(Char\('\"'\))|(Separator\(\))|Text\(parts\.(\w+), ([^)]*)\)|"
-                    r"(Finished\(parts\.\w+)|Number\((\w+),[^;]*?parts\.(\w+)", body):
-                if quote or sep:
-                    before = "quote" if quote else "separator"
+            for m in token.finditer(body):
+                if m.group("char") or m.group("put"):
+                    before = (m.group("char") or m.group("put")).replace("\\", "")
                     continue
-                if finished:
-                    continue  # the unit copied before, the same column as its Text
-                field = KEPT_PART_COLUMNS.get(text or numbered, text or numbered)
-                width = size(chars) if text else size(number) - 1
+                if m.group("sep"):
+                    before = ";"
+                    continue
+                if m.group("bytes") is not None:
+                    before = m.group("bytes").replace("\\", "")[-1:]
+                    continue
+                if m.group("text"):
+                    part, width = m.group("text"), size(m.group("chars"))
+                elif m.group("put_text"):
+                    part, width = m.group("put_text"), size(m.group("put_chars"))
+                elif m.group("number"):
+                    part, width = m.group("number"), size(m.group("number_size")) - 1
+                elif m.group("format"):
+                    part, width = m.group("format"), size(m.group("format_size")) - 1
+                else:
+                    part, width = m.group("decimal"), constants["kNumberFieldSize"] - 1
+                field = KEPT_PART_COLUMNS.get(part, part)
                 if placed and placed[-1][1] == field:
                     continue
-                placed.append((before == "quote", field))
+                placed.append((before == '"', field))
                 widths[field] = width + 1
             self.lines[former] = placed
             self.structs[row] = widths
