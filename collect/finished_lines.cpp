@@ -24,6 +24,17 @@ char* PutFinished(char* out, const char* text, std::size_t length) {
   return out + length;
 }
 
+// The length of the text FormatThousandths gives: a sign, the whole units' digits (at least
+// one), the point and three decimals.
+std::size_t ThousandthsLength(int32_t thousandths) {
+  const uint32_t magnitude =
+      thousandths < 0 ? 0u - static_cast<uint32_t>(thousandths) : static_cast<uint32_t>(thousandths);
+  const uint32_t whole = magnitude / 1000;
+  std::size_t digits = 1;
+  for (uint32_t bound = 10; digits < 10 && whole >= bound; bound *= 10) ++digits;
+  return (thousandths < 0 ? 1 : 0) + digits + 4;
+}
+
 char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars) {
   if (length < 0) return out + CopyLineText(out, text, maxChars);
   return PutFinished(out, text, static_cast<std::size_t>(length));
@@ -52,7 +63,7 @@ void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   std::memcpy(o, "\";", 2);
   o += 2;
   FormatThousandths(o, parts.Quantity);
-  o += Measured(o, kNumberFieldSize - 1);
+  o += ThousandthsLength(parts.Quantity);
   *o++ = ';';
   FormatDecimal(o, parts.Value, 2);
   const std::size_t valueLength = Measured(o, kNumberFieldSize - 1);

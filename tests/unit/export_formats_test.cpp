@@ -1,6 +1,8 @@
 // The lines of the six export files, formed from rows exactly as the producer's system reads them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -109,6 +111,28 @@ TEST(ExportFormats, InvoiceLineWritesNumbersAndUnitWithoutQuotes) {
   // as they stand, for their lengths.
   EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{12, "FV 2", 4, 10, 4, -250, 0.0, "kgXX", 2}),
             "\"0012\";\"FV 2\";\"010000004\";-0.250;0.00;kg\n");
+}
+
+// The numbers of a kept line take exactly their texts' room, whatever their widths: line numbers
+// past four digits, identifiers past their nine, quantities of every number of digits.
+TEST(ExportFormats, AKeptLinesNumbersTakeTheirTextsLengths) {
+  const int32_t quantities[] = {0,       1,        -1,        999,         1000,       -1000,
+                                9999,    10000,    -99999,    999999,      1000000,    123456789,
+                                INT32_MAX, INT32_MIN, -1000000000};
+  const int32_t lineNumbers[] = {1, 9999, 10000, 2147483647};
+  const int16_t warehouses[] = {0, 999, 1000, -1};
+  for (int32_t q : quantities)
+    for (int32_t n : lineNumbers)
+      for (int16_t w : warehouses) {
+        SCOPED_TRACE(::testing::Message() << q << " " << n << " " << w);
+        char quantity[32], number[32], id[32];
+        std::snprintf(quantity, sizeof quantity, "%0.3f", q / 1000.0);
+        std::snprintf(number, sizeof number, "%04d", n);
+        std::snprintf(id, sizeof id, "%03d%06d", w, 32767);
+        EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{n, H("FV 1"), -1, w, 32767, q, 1.5, H("kg"), -1}),
+                  "\"" + std::string(number) + "\";\"FV 1\";\"" + id + "\";" + quantity +
+                      ";1.50;kg\n");
+      }
 }
 
 // Each field's text is taken up to its terminator, or whole when it fills the field without one
