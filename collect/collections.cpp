@@ -103,28 +103,10 @@ void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped, std::si
   return RowAt(rows, rows.Count, width);
 }
 
-namespace {
-
-// A block of kept lines begins with the number of record bytes in it.
-constexpr std::size_t kBlockHead = sizeof(uint32_t);
-
-uint32_t UsedOf(const void* block) {
-  uint32_t used;
-  std::memcpy(&used, block, sizeof used);
-  return used;
-}
-
-}  // namespace
-
-KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord, uint8_t& rowsDropped) {
-  const std::size_t blockBytes = kBlockHead + kRowsPerGrowth * longestRecord;
+KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
+                                       uint8_t& rowsDropped) {
+  const std::size_t blockBytes = kKeptBlockHead + kRowsPerGrowth * longestRecord;
   const int32_t blocks = lines.Capacity / kRowsPerGrowth;
-  if (blocks > 0) {
-    char* last = static_cast<char**>(lines.Rows)[blocks - 1];
-    const uint32_t used = UsedOf(last);
-    if (blockBytes - kBlockHead - used >= longestRecord)
-      return reinterpret_cast<KeptLineHead*>(last + kBlockHead + used);
-  }
   // The block first, then room for it in the table: a failure of either leaves the collection as
   // it was.
   void* block = HostAlloc(static_cast<uint32_t>(blockBytes));
@@ -143,14 +125,7 @@ KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord, uint8_t
   const uint32_t empty = 0;
   std::memcpy(block, &empty, sizeof empty);
   lines.Capacity += kRowsPerGrowth;
-  return reinterpret_cast<KeptLineHead*>(static_cast<char*>(block) + kBlockHead);
-}
-
-void CountKeptLine(RecArray& lines, const KeptLineHead* head) {
-  char* last = static_cast<char**>(lines.Rows)[lines.Capacity / kRowsPerGrowth - 1];
-  const uint32_t used = UsedOf(last) + static_cast<uint32_t>(KeptRecordSize(head->Length));
-  std::memcpy(last, &used, sizeof used);
-  ++lines.Count;
+  return reinterpret_cast<KeptLineHead*>(static_cast<char*>(block) + kKeptBlockHead);
 }
 
 namespace {

@@ -75,14 +75,36 @@ inline const char* KeptLineText(const KeptLineHead* head) {
 // block table, as AppendRow takes a segment). Null when the host has no memory, which sets
 // rowsDropped. The caller fills the head and the terminated text and then counts the line with
 // CountKeptLine; a record not counted leaves nothing.
-KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord, uint8_t& rowsDropped);
-void CountKeptLine(RecArray& lines, const KeptLineHead* head);
+KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
+                                       uint8_t& rowsDropped);
+inline constexpr std::size_t kKeptBlockHead = sizeof(uint32_t);  // the fill count
+inline KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord,
+                                    uint8_t& rowsDropped) {
+  const int32_t blocks = lines.Capacity / kRowsPerGrowth;
+  if (blocks > 0) {
+    char* last = static_cast<char**>(lines.Rows)[blocks - 1];
+    uint32_t used;
+    std::memcpy(&used, last, sizeof used);
+    if (kRowsPerGrowth * longestRecord - used >= longestRecord)
+      return reinterpret_cast<KeptLineHead*>(last + kKeptBlockHead + used);
+  }
+  return AppendKeptLineInNewBlock(lines, longestRecord, rowsDropped);
+}
+inline void CountKeptLine(RecArray& lines, const KeptLineHead* head) {
+  char* last = static_cast<char**>(lines.Rows)[lines.Capacity / kRowsPerGrowth - 1];
+  uint32_t used;
+  std::memcpy(&used, last, sizeof used);
+  used += static_cast<uint32_t>(KeptRecordSize(head->Length));
+  std::memcpy(last, &used, sizeof used);
+  ++lines.Count;
+}
 
 // The kept lines of a collection in their order (each Next() gives one, null after the last).
 class KeptLines {
  public:
   explicit KeptLines(const RecArray& lines)
-      : blocks_(static_cast<char* const*>(lines.Rows)), blockCount_(lines.Capacity / kRowsPerGrowth) {}
+      : blocks_(static_cast<char* const*>(lines.Rows)),
+        blockCount_(lines.Capacity / kRowsPerGrowth) {}
   const KeptLineHead* Next() {
     while (at_ == end_) {
       if (block_ == blockCount_) return nullptr;

@@ -27,8 +27,8 @@ char* PutFinished(char* out, const char* text, std::size_t length) {
 // The length of the text FormatThousandths gives: a sign, the whole units' digits (at least
 // one), the point and three decimals.
 std::size_t ThousandthsLength(int32_t thousandths) {
-  const uint32_t magnitude =
-      thousandths < 0 ? 0u - static_cast<uint32_t>(thousandths) : static_cast<uint32_t>(thousandths);
+  const uint32_t bits = static_cast<uint32_t>(thousandths);
+  const uint32_t magnitude = thousandths < 0 ? 0u - bits : bits;
   const uint32_t whole = magnitude / 1000;
   std::size_t digits = 1;
   for (uint32_t bound = 10; digits < 10 && whole >= bound; bound *= 10) ++digits;

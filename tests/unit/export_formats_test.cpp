@@ -129,7 +129,8 @@ TEST(ExportFormats, AKeptLinesNumbersTakeTheirTextsLengths) {
         std::snprintf(quantity, sizeof quantity, "%0.3f", q / 1000.0);
         std::snprintf(number, sizeof number, "%04d", n);
         std::snprintf(id, sizeof id, "%03d%06d", w, 32767);
-        EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{n, H("FV 1"), -1, w, 32767, q, 1.5, H("kg"), -1}),
+        EXPECT_EQ(KeptInvoiceLine(
+                      InvoiceLineParts{n, H("FV 1"), -1, w, 32767, q, 1.5, H("kg"), -1}),
                   "\"" + std::string(number) + "\";\"FV 1\";\"" + id + "\";" + quantity +
                       ";1.50;kg\n");
       }
@@ -138,7 +139,8 @@ TEST(ExportFormats, AKeptLinesNumbersTakeTheirTextsLengths) {
 // Each field's text is taken up to its terminator, or whole when it fills the field without one
 // (the next field's bytes never leak in): texts of every length around a word's, up to the width.
 TEST(ExportFormats, AFieldIsTakenToItsTerminatorOrToItsWidth) {
-  for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 11u, 19u, 20u, 21u, 49u, 50u, 51u}) {
+  for (std::size_t length :
+       {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 11u, 19u, 20u, 21u, 49u, 50u, 51u}) {
     SCOPED_TRACE(length);
     StockRow row;
     std::memset(&row, 'z', sizeof row);  // no terminator anywhere but where one is placed
@@ -197,7 +199,8 @@ TEST(ExportFormats, ControlBytesOfAFieldAreWrittenAsBlanks) {
           std::string expected = text.substr(0, 50);
           if (blank) expected[at] = ' ';
           // In a host text of a kept line,
-          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, H("FV\t1"), -1, 0, 0, 0, 0.0, H(text.c_str()), -1}),
+          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, H("FV\t1"), -1, 0, 0, 0, 0.0,
+                                                     H(text.c_str()), -1}),
                     "\"0000\";\"FV 1\";\"000000000\";0.000;0.00;" + expected + "\n");
           // and in a row's field.
           auto row = ZeroRow<StockRow>();
