@@ -20,6 +20,43 @@ void ReplaceAll(char* text, char from, char to) {
     if (*text == from) *text = to;
 }
 
+// The digit pairs 00..99, so that numbers are written two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// 10^n for n = 0..9: a number of more than n digits is at least 10^n.
+constexpr uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The two digits of pair (below 100) at out.
+inline void PutPair(char* out, uint32_t pair) { std::memcpy(out, kPairs + 2 * pair, 2); }
+
+// Writes magnitude as exactly n digits (n >= 1), zeros in front, right to left two at a time;
+// magnitude has at most n digits.
+inline void WriteFixedDigits(char* out, uint32_t magnitude, int n) {
+  char* at = out + n;
+  while (at - out >= 2) {
+    const uint32_t rest = magnitude / 100;
+    at -= 2;
+    PutPair(at, magnitude - rest * 100);
+    magnitude = rest;
+  }
+  if (at != out) *out = static_cast<char>('0' + magnitude);
+}
+
+// Writes the decimal digits of magnitude, at least minDigits of them (at most 24), into out (no
+// terminator); returns the number written. The count of digits starts at the width the caller
+// asks for, so a number within it costs one comparison. 32-bit arithmetic: a 64-bit division is
+// a library call on i686.
+inline std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
+  int n = minDigits < 1 ? 1 : minDigits < 24 ? minDigits : 24;
+  while (n < 10 && magnitude >= kPowersOfTen[n]) ++n;
+  WriteFixedDigits(out, magnitude, n);
+  return std::size_t(n);
+}
+
 }  // namespace
 
 int32_t QuoteForCsv(char* text, std::size_t width) {
@@ -78,8 +115,6 @@ int32_t FormatExportDate(char* destination, const char* hostDate) {
 
 namespace {
 
-std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits);
-
 // "%0.2f" of number without a formatted print, where integer arithmetic is sure to give the C
 // library's text: the number scaled to hundredths is rounded to the nearest integer, unless its
 // fraction lies so close to one half that the scaling's own rounding could decide it (exact ties
@@ -89,16 +124,18 @@ bool FormatHundredths(char* field, double number) {
   const bool negative = std::signbit(number);
   const double scaled = (negative ? -number : number) * 100.0;
   if (!(scaled < 1e9)) return false;  // also NaN
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
+  // Truncation is the floor of a number that is not negative; the difference is exact.
+  const auto whole = static_cast<uint32_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) < 1e-6) return false;
-  const auto hundredths = static_cast<uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+  const uint32_t hundredths = whole + (fraction > 0.5 ? 1u : 0u);
   std::size_t n = 0;
   if (negative) field[n++] = '-';
-  n += WriteDigits(field + n, hundredths / 100, 1);
+  const uint32_t units = hundredths / 100;
+  n += WriteDigits(field + n, units, 1);
   field[n++] = '.';
-  n += WriteDigits(field + n, hundredths % 100, 2);
-  field[n] = 0;
+  PutPair(field + n, hundredths - units * 100);
+  field[n + 2] = 0;
   return true;
 }
 
@@ -127,42 +164,6 @@ void CopyText(char* destination, const char* source, int32_t maximum) {
 }
 
 namespace {
-
-// The digit pairs 00..99, so that numbers are written two digits at a time.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-int DigitCount(uint32_t v) {
-  int n = 1;
-  for (uint32_t limit = 10; n < 10 && v >= limit; limit *= 10) ++n;
-  return n;
-}
-
-// Writes the decimal digits of magnitude, at least minDigits of them (at most 24), into out (no
-// terminator); returns the number written. 32-bit arithmetic: a 64-bit division is a library call
-// on i686.
-std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
-  const int digits = DigitCount(magnitude);
-  const int wanted = minDigits < 24 ? minDigits : 24;
-  const int n = digits > wanted ? digits : wanted;
-  for (int i = 0; i < n - digits; ++i) out[i] = '0';
-  char* end = out + n;
-  while (magnitude >= 100) {
-    const uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    *--end = kPairs[2 * pair + 1];
-    *--end = kPairs[2 * pair];
-  }
-  if (magnitude >= 10) {
-    *--end = kPairs[2 * magnitude + 1];
-    *--end = kPairs[2 * magnitude];
-  } else {
-    *--end = static_cast<char>('0' + magnitude);
-  }
-  return std::size_t(n);
-}
 
 // Appends text[0..n) to out within size - 1 characters.
 void Put(char* out, std::size_t size, std::size_t& at, const char* text, std::size_t n) {
@@ -204,16 +205,13 @@ void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t pro
   if (size > 9 && uint32_t(warehouse) <= 999 && uint32_t(product) <= 999999) {
     // Two digits at a time from the pair table.
     const uint32_t w = uint32_t(warehouse), p = uint32_t(product);
-    const uint32_t wLow = w % 100, pHigh = p / 10000, pMiddle = p / 100 % 100, pLow = p % 100;
-    out[0] = static_cast<char>('0' + w / 100);
-    out[1] = kPairs[2 * wLow];
-    out[2] = kPairs[2 * wLow + 1];
-    out[3] = kPairs[2 * pHigh];
-    out[4] = kPairs[2 * pHigh + 1];
-    out[5] = kPairs[2 * pMiddle];
-    out[6] = kPairs[2 * pMiddle + 1];
-    out[7] = kPairs[2 * pLow];
-    out[8] = kPairs[2 * pLow + 1];
+    const uint32_t wHigh = w / 100, pHigh = p / 10000, pRest = p - pHigh * 10000;
+    const uint32_t pMiddle = pRest / 100;
+    out[0] = static_cast<char>('0' + wHigh);
+    PutPair(out + 1, w - wHigh * 100);
+    PutPair(out + 3, pHigh);
+    PutPair(out + 5, pMiddle);
+    PutPair(out + 7, pRest - pMiddle * 100);
     out[9] = 0;
     return;
   }
@@ -230,13 +228,11 @@ void FormatThousandths(char* field, int32_t thousandths) {
   const bool negative = thousandths < 0;
   const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);
   if (negative) field[at++] = '-';
-  at += WriteDigits(field + at, magnitude / 1000, 1);
-  const uint32_t fraction = magnitude % 1000;
-  const uint32_t last = fraction % 100;
+  const uint32_t units = magnitude / 1000;
+  at += WriteDigits(field + at, units, 1);
   field[at++] = '.';
-  field[at++] = static_cast<char>('0' + fraction / 100);
-  field[at++] = kPairs[2 * last];
-  field[at++] = kPairs[2 * last + 1];
+  WriteFixedDigits(field + at, magnitude - units * 1000, 3);
+  at += 3;
   field[at] = 0;
 }
 
