@@ -1,6 +1,5 @@
 #include "collect/address.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "collect/text_functions.h"
@@ -24,8 +23,10 @@ bool PostalCodeAt(const char* t, int i) {
          IsDigit(t[i + 4]) && IsDigit(t[i + 5]) && !IsDigit(t[i + 6]);
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// The prefixes are ASCII letters: whatever the locale, no other byte lowers to one of them.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// "ul.", "os." or "al." in any letter case.
 bool StreetPrefixAt(const char* t, int i) {
   if (t[i] == 0 || t[i + 1] == 0) return false;
   char a = Lower(t[i]), b = Lower(t[i + 1]);
@@ -47,18 +48,28 @@ void CopyRange(char* destination, const char* text, int length, int from, int to
 void SplitAddress(const char* address, char* street, char* postalCode, char* city) {
   street[0] = postalCode[0] = city[0] = 0;
 
+  // The address as the work text, measured as it is copied.
   char work[kStreetWorkSize];
-  CopyText(work, address, static_cast<int32_t>(kStreetWorkSize - 1));
-  const int length = static_cast<int>(std::strlen(work));
+  int length = 0;
+  if (address)
+    for (; length < static_cast<int>(kStreetWorkSize - 1) && address[length] != 0; ++length)
+      work[length] = address[length];
+  work[length] = 0;
 
   if (length > 0) {
     int codeStart = kNone, cityStart = kNone, streetStart = kNone;
-    for (int i = 0; i < length; ++i) {
-      if (PostalCodeAt(work, i)) {
-        codeStart = i;
-        cityStart = i + kPostalCodeChars + 1;  // one character after the code is passed over
+    // A postal code has its '-' and a street prefix its '.' two characters in: only where one of
+    // those stands can either begin, and the last of each wins.
+    for (int mark = 2; mark < length; ++mark) {
+      const char c = work[mark];
+      if (c == '-') {
+        if (PostalCodeAt(work, mark - 2)) {
+          codeStart = mark - 2;
+          cityStart = codeStart + kPostalCodeChars + 1;  // one character after the code is passed over
+        }
+      } else if (c == '.') {
+        if (StreetPrefixAt(work, mark - 2)) streetStart = mark - 2;
       }
-      if (StreetPrefixAt(work, i)) streetStart = i;
     }
     if (cityStart != kNone && cityStart > length) cityStart = kNone;
     if (streetStart == kNone && codeStart != kNone)
