@@ -57,6 +57,31 @@ inline std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
   return std::size_t(n);
 }
 
+// The digits of a count that is most often small (the whole units of a quantity or a value),
+// without zeros in front: up to four digits without a loop.
+inline std::size_t WriteCount(char* out, uint32_t count) {
+  if (count < 100) {
+    if (count < 10) {
+      out[0] = static_cast<char>('0' + count);
+      return 1;
+    }
+    PutPair(out, count);
+    return 2;
+  }
+  if (count < 10000) {
+    const uint32_t high = count / 100;
+    if (count < 1000) {
+      out[0] = static_cast<char>('0' + high);
+      PutPair(out + 1, count - high * 100);
+      return 3;
+    }
+    PutPair(out, high);
+    PutPair(out + 2, count - high * 100);
+    return 4;
+  }
+  return WriteDigits(out, count, 1);
+}
+
 }  // namespace
 
 int32_t QuoteForCsv(char* text, std::size_t width) {
@@ -119,30 +144,33 @@ namespace {
 // library's text: the number scaled to hundredths is rounded to the nearest integer, unless its
 // fraction lies so close to one half that the scaling's own rounding could decide it (exact ties
 // among them, which the C library rounds to even): those, and numbers too large or not finite,
-// are left to the formatted print (false).
-bool FormatHundredths(char* field, double number) {
+// are left to the formatted print (0). Returns the text's length.
+std::size_t FormatHundredths(char* field, double number) {
   const bool negative = std::signbit(number);
   const double scaled = (negative ? -number : number) * 100.0;
-  if (!(scaled < 1e9)) return false;  // also NaN
+  if (!(scaled < 1e9)) return 0;  // also NaN
   // Truncation is the floor of a number that is not negative; the difference is exact.
   const auto whole = static_cast<uint32_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  if (std::fabs(fraction - 0.5) < 1e-6) return 0;
   const uint32_t hundredths = whole + (fraction > 0.5 ? 1u : 0u);
   std::size_t n = 0;
   if (negative) field[n++] = '-';
   const uint32_t units = hundredths / 100;
-  n += WriteDigits(field + n, units, 1);
+  n += WriteCount(field + n, units);
   field[n++] = '.';
   PutPair(field + n, hundredths - units * 100);
   field[n + 2] = 0;
-  return true;
+  return n + 2;
 }
 
 }  // namespace
 
 int32_t FormatDecimal(char* field, double number, int decimals) {
-  if (decimals == 2 && FormatHundredths(field, number)) return 0;
+  if (decimals == 2) {
+    const std::size_t length = FormatHundredths(field, number);
+    if (length != 0) return static_cast<int32_t>(length);
+  }
   char work[kNumberWorkSize];
   int length = std::snprintf(work, sizeof work, decimals == 3 ? "%0.3f" : "%0.2f", number);
   if (length < 0 || static_cast<std::size_t>(length) > kNumberFieldSize - 1) {
@@ -151,7 +179,7 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
   }
   ReplaceAll(work, ',', '.');
   CopyText(field, work, static_cast<int32_t>(kNumberFieldSize - 1));
-  return 0;
+  return length;
 }
 
 void CopyText(char* destination, const char* source, int32_t maximum) {
@@ -181,8 +209,8 @@ void PutPadded(char* out, std::size_t size, std::size_t& at, int32_t value, int 
 
 }  // namespace
 
-void FormatPadded(char* out, std::size_t size, int32_t value, int width) {
-  if (size == 0) return;
+std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) {
+  if (size == 0) return 0;
   // A sign and at most ten digits, or the width: where that fits there is nothing to cut, and
   // the digits go straight into place.
   if (width >= 0 && width <= 24 && size > std::size_t(width > 11 ? width : 11)) {
@@ -192,15 +220,16 @@ void FormatPadded(char* out, std::size_t size, int32_t value, int width) {
     if (negative) out[n++] = '-';
     n += WriteDigits(out + n, magnitude, negative ? width - 1 : width);
     out[n] = 0;
-    return;
+    return n;
   }
   std::size_t at = 0;
   PutPadded(out, size, at, value, width);
   out[at] = 0;
+  return at;
 }
 
-void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
-  if (size == 0) return;
+std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
+  if (size == 0) return 0;
   // Numbers within their widths (all the filters let through) are exactly nine digits.
   if (size > 9 && uint32_t(warehouse) <= 999 && uint32_t(product) <= 999999) {
     // Two digits at a time from the pair table.
@@ -213,15 +242,16 @@ void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t pro
     PutPair(out + 5, pMiddle);
     PutPair(out + 7, pRest - pMiddle * 100);
     out[9] = 0;
-    return;
+    return 9;
   }
   std::size_t at = 0;
   PutPadded(out, size, at, warehouse, 3);
   PutPadded(out, size, at, product, 6);
   out[at] = 0;
+  return at;
 }
 
-void FormatThousandths(char* field, int32_t thousandths) {
+std::size_t FormatThousandths(char* field, int32_t thousandths) {
   // At most "-2147483.648": always within the field.
   static_assert(kNumberFieldSize > 12, "");
   std::size_t at = 0;
@@ -229,11 +259,14 @@ void FormatThousandths(char* field, int32_t thousandths) {
   const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);
   if (negative) field[at++] = '-';
   const uint32_t units = magnitude / 1000;
-  at += WriteDigits(field + at, units, 1);
+  at += WriteCount(field + at, units);
   field[at++] = '.';
-  WriteFixedDigits(field + at, magnitude - units * 1000, 3);
-  at += 3;
+  const uint32_t fraction = magnitude - units * 1000, tenths = fraction / 100;
+  field[at++] = static_cast<char>('0' + tenths);
+  PutPair(field + at, fraction - tenths * 100);
+  at += 2;
   field[at] = 0;
+  return at;
 }
 
 }  // namespace zolt

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ TEST(NumberFormat, PaddedIntegersAsPrintfFormatsThem) {
   for (int32_t v : Values()) {
     for (auto [width, format] : {std::pair{4, "%04d"}, std::pair{6, "%06d"}, std::pair{3, "%03d"}}) {
       char out[21];
-      FormatPadded(out, sizeof out, v, width);
+      const std::size_t length = FormatPadded(out, sizeof out, v, width);
       ASSERT_EQ(std::string(out), Printf(format, v)) << v;
+      ASSERT_EQ(length, std::strlen(out));
     }
   }
 }
@@ -57,7 +59,8 @@ TEST(NumberFormat, PaddedIntegersAtEveryWidth) {
   for (int32_t v : values) {
     for (int width = 0; width <= 24; ++width) {
       char out[21];
-      FormatPadded(out, sizeof out, v, width);
+      const std::size_t length = FormatPadded(out, sizeof out, v, width);
+      ASSERT_EQ(length, std::strlen(out));
       char format[16];
       std::snprintf(format, sizeof format, "%%0%dd", width);
       std::string expected = Printf(format, v);
@@ -71,7 +74,8 @@ TEST(NumberFormat, ProductIdsAsPrintfFormatsThem) {
   for (int32_t w : {0, 1, 9, 10, 99, 100, 999, 1000, -1, -10, 32767, -32768}) {
     for (int32_t p : Values()) {
       char out[51];
-      FormatProductId(out, sizeof out, w, p);
+      const std::size_t length = FormatProductId(out, sizeof out, w, p);
+      ASSERT_EQ(length, std::strlen(out));
       char expected[64];
       std::snprintf(expected, sizeof expected, "%03d%06d", w, p);
       ASSERT_EQ(std::string(out), expected) << w << " " << p;
@@ -82,7 +86,8 @@ TEST(NumberFormat, ProductIdsAsPrintfFormatsThem) {
 TEST(NumberFormat, ThousandthsAsPrintfFormatsTheirQuotient) {
   for (int32_t v : Values()) {
     char out[kNumberFieldSize];
-    FormatThousandths(out, v);
+    const std::size_t length = FormatThousandths(out, v);
+    ASSERT_EQ(length, std::strlen(out));
     char expected[64];
     std::snprintf(expected, sizeof expected, "%0.3f", v / 1000.0);
     ASSERT_EQ(std::string(out), expected) << v;
@@ -91,9 +96,9 @@ TEST(NumberFormat, ThousandthsAsPrintfFormatsTheirQuotient) {
 
 TEST(NumberFormat, CutToTheirField) {
   char out[5];
-  FormatProductId(out, sizeof out, 1, 23);
+  EXPECT_EQ(FormatProductId(out, sizeof out, 1, 23), 4u);
   EXPECT_EQ(std::string(out), "0010");
-  FormatPadded(out, sizeof out, -123456, 6);
+  EXPECT_EQ(FormatPadded(out, sizeof out, -123456, 6), 4u);
   EXPECT_EQ(std::string(out), "-123");
 }
 
@@ -123,7 +128,8 @@ TEST(NumberFormat, HundredthsAsPrintfFormatsTheDouble) {
   }
   for (double d : v) {
     char out[kNumberFieldSize];
-    FormatDecimal(out, d, 2);
+    const auto length = static_cast<std::size_t>(FormatDecimal(out, d, 2));
+    ASSERT_EQ(length, std::strlen(out));
     char expected[400];
     const int n = std::snprintf(expected, sizeof expected, "%0.2f", d);
     if (n > 20) expected[0] = 0;  // too long for the field: left out

@@ -149,7 +149,7 @@ TEST_F(TextFunctionsTest, DecimalsUseThePointAndFitTheField) {
     SCOPED_TRACE(c.expected);
     char field[kNumberFieldSize + 1];
     field[kNumberFieldSize] = 'X';
-    EXPECT_EQ(FormatDecimal(field, c.number, c.decimals), 0);
+    EXPECT_EQ(FormatDecimal(field, c.number, c.decimals), int32_t(std::strlen(c.expected)));
     EXPECT_STREQ(field, c.expected);
     EXPECT_EQ(field[kNumberFieldSize], 'X');
   }
