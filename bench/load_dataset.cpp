@@ -2,8 +2,8 @@
 // time, the loader's peak memory and the bytes of the records it kept, as one line of JSON.
 //
 // Peak memory is the highest resident size during the load less the resident size just before it
-// (the peak is reset through /proc/self/clear_refs first); the kept bytes are the laid-out
-// records, the line ranges and the two lookup indexes.
+// (the peak is reset through /proc/self/clear_refs first); the kept bytes are what the host
+// keeps: the records as stored (with their texts), the line ranges and the two lookup indexes.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,16 +13,6 @@
 #include "host/dataset/host_data.h"
 #include "host/platform/process_memory.h"
 #include "host/torvel/state.h"
-
-namespace {
-
-template <typename Family>
-double FamilyBytes(const Family& f) {
-  return double(f.headers.Size()) * sizeof f.headers[0] + double(f.lines.Size()) * sizeof f.lines[0] +
-         double(f.linesOfLink.size()) * sizeof f.linesOfLink[0];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -43,11 +33,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const torvel::HostData& d = torvel::Data();
-  const double indexBytes = double(d.customerByNumber.Bytes()) + double(d.productByKey.Bytes()) +
-                            double(d.productsPacked.Bytes()) + double(d.customersPacked.Bytes());
-  const double kept = FamilyBytes(d.family103) + FamilyBytes(d.family811) +
-                      double(d.customers.Size()) * sizeof(zolt::CustomerRecord) +
-                      double(d.products.Size()) * sizeof(zolt::ProductRecord) + indexBytes;
+  const double kept = double(d.Bytes());
   const double peakBytes = double(peak - before) * 1024.0;
   std::printf(
       "{\"file\": \"%s\", \"seconds\": %.3f, \"lines\": %zu, \"documents\": %zu, "

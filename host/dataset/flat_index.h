@@ -15,6 +15,7 @@ class FlatIndex {
  public:
   void Clear() {
     slots_.clear();
+    slots_.shrink_to_fit();
     size_ = 0;
   }
   // False (and the index unchanged) when the key is there already.

@@ -48,10 +48,8 @@ struct TextField {
   std::size_t room;
 };
 
-constexpr std::size_t kLongestText = 255;
-
 constexpr TextField Field(std::size_t offset, std::size_t next) {
-  return {offset, next - offset - 1 < kLongestText ? next - offset - 1 : kLongestText};
+  return {offset, next - offset - 1 < kLongestHostText ? next - offset - 1 : kLongestHostText};
 }
 
 #define ZOLT_TEXT(Record, Name, Next) Field(offsetof(Record, Name), offsetof(Record, Next))
@@ -230,6 +228,17 @@ struct Scalar {
 
 constexpr int32_t kFamily103 = zolt::kKeyHeaders103;
 constexpr int32_t kFamily811 = zolt::kKeyHeaders811;
+
+// The record being read of each table, laid out in full (all zero but what the data set gives)
+// and kept by its table's store once complete.
+struct RecordsBeingRead {
+  CustomerRecord customer;
+  ProductRecord product;
+  Header103Record header103;
+  Header811Record header811;
+  Line103Record line103;
+  Line811Record line811;
+};
 
 // A document line as read, before its document's family is known (the "family" key may come
 // after "lines").
@@ -437,11 +446,13 @@ class Loader {
     levels_.push_back(Level{frame});
     switch (frame) {
       case Frame::kCustomer:
-        customer_ = &data_.customers.Append();
+        customer_ = &reading_.customer;
+        *customer_ = CustomerRecord{};
         customerNumber_ = 0;
         break;
       case Frame::kProduct:
-        product_ = &data_.products.Append();
+        product_ = &reading_.product;
+        *product_ = ProductRecord{};
         productNumber_ = 0;
         productWarehouse_ = 0;
         break;
@@ -605,6 +616,7 @@ class Loader {
   }
 
   void FinishCustomer() {
+    data_.customers.Add(*customer_);
     if (!data_.customerByNumber.Insert(customerNumber_, uint32_t(data_.customers.Size() - 1)))
       Fail(PathOf(kCustomerNumber), "customer " + std::to_string(customerNumber_) + " is listed twice");
   }
@@ -622,6 +634,7 @@ class Loader {
   }
 
   void FinishProduct() {
+    data_.products.Add(*product_);
     const uint64_t key = ProductKey(productNumber_, productWarehouse_);
     if (!data_.productByKey.Insert(key, uint32_t(data_.products.Size() - 1)))
       Fail(PathOf(kProductNumber), "product " + std::to_string(productNumber_) + " in warehouse " +
@@ -687,7 +700,12 @@ class Loader {
     LineRange range;
     range.first = uint32_t(family.lines.Size());
     range.count = uint32_t(pending_.size());
-    for (const PendingLine& p : pending_) LayOutLine(p, family.lines.Append());
+    for (const PendingLine& p : pending_) {
+      auto& line = LineBeingRead(family);
+      line = {};
+      LayOutLine(p, line);
+      family.lines.Add(line);
+    }
     family.linesOfLink.push_back(range);
   }
 
@@ -696,9 +714,11 @@ class Loader {
     if (family != kFamily103 && family != kFamily811)
       Fail(PathOf(kDocFamily), "unknown family " + std::to_string(family) + " (103 or 811)");
     if (family == kFamily103) {
-      auto& h = data_.family103.headers.Append();
+      Header103Record& h = reading_.header103;
+      h = {};
       DocumentText(kDocNumber2, kNumber2Text, &h);
       FillHeader(data_.family103, h, kHeader103Texts);
+      data_.family103.headers.Add(h);
       return;
     }
     if (document_.Has(kDocNumber2)) Fail(PathOf(kDocNumber2), "only family 103 documents have one");
@@ -707,8 +727,14 @@ class Loader {
       const std::string line = PathOf(kDocLines) + "[" + std::to_string(i) + "].";
       Fail(line + (pending_[i].hasNoMerge ? "no_merge" : "pairing"), "only family 103 lines have one");
     }
-    FillHeader(data_.family811, data_.family811.headers.Append(), kHeader811Texts);
+    Header811Record& h = reading_.header811;
+    h = {};
+    FillHeader(data_.family811, h, kHeader811Texts);
+    data_.family811.headers.Add(h);
   }
+
+  Line103Record& LineBeingRead(decltype(HostData::family103)&) { return reading_.line103; }
+  Line811Record& LineBeingRead(decltype(HostData::family811)&) { return reading_.line811; }
 
   HostData& data_;
   HostSection* host_;
@@ -723,6 +749,7 @@ class Loader {
   int16_t productWarehouse_ = 0;
   PendingDocument document_;
   std::vector<PendingLine> pending_;
+  RecordsBeingRead reading_{};
   PendingLine line_{};
 };
 
@@ -776,8 +803,6 @@ bool LayOutDataSet(const char* path, HostData* records, HostSection* host,
     *host = HostSection{};
     return false;
   }
-  data.customersPacked.Pack(data.customers);
-  data.productsPacked.Pack(data.products);
   return true;
 }
 

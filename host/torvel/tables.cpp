@@ -63,13 +63,18 @@ struct TablesState {
 
 HostData g_data;
 
-int IndexOfTable(int32_t number) {
+constexpr int IndexOfTable(int32_t number) {
   for (int i = 0; i < kHostTableCount; ++i)
     if (kHostTables[i].number == number) return i;
   return -1;
 }
 
 TableObject& Table(int32_t number) { return g_tables.tables[IndexOfTable(number)]; }
+
+// The tables the keyed lookups fill, found once: a lookup runs for every invoice line.
+constexpr int kCustomersAt = IndexOfTable(kTableCustomers);
+constexpr int kProductsAt = IndexOfTable(kTableProducts);
+static_assert(kCustomersAt >= 0 && kProductsAt >= 0, "");
 
 TableObject& CheckedTable(HostTable* table, uint16_t ordinal) {
   for (TableObject& t : g_tables.tables)
@@ -113,24 +118,14 @@ bool SelectRecords(int tableIndex, int32_t keyNumber, int32_t keyValue, uint32_t
   return true;
 }
 
-template <typename Record>
-void Fetch(TableObject& table, const Record& record) {
+void Fetch(TableObject& table, const CompanyRecord& record) {
   std::memcpy(table.buffer.data(), &record, sizeof record);
 }
 
-// The same bytes as a copy of the whole record: past the store's extent every record is zero.
-template <typename Record>
-void Fetch(TableObject& table, const RecordStore<Record>& store, std::size_t i) {
-  const std::size_t extent = store.Extent();
-  std::memcpy(table.buffer.data(), &store[i], extent);
-  std::memset(table.buffer.data() + extent, 0, sizeof(Record) - extent);
-}
-
-// The same bytes from the packed leading bytes of the records.
-void Fetch(TableObject& table, const PackedRecords& packed, std::size_t i) {
-  const std::size_t extent = packed.Extent();
-  std::memcpy(table.buffer.data(), packed[i], extent);
-  std::memset(table.buffer.data() + extent, 0, packed.RecordSize() - extent);
+// Lays record i of a store out whole into the table's buffer (which has the record's size).
+template <typename Store>
+void Fetch(TableObject& table, const Store& store, std::size_t i) {
+  store.LayOut(i, reinterpret_cast<typename Store::RecordType*>(table.buffer.data()));
 }
 
 }  // namespace
@@ -284,7 +279,7 @@ extern "C" int32_t* ZOLT_CDECL Torvel_HostCustomerKey() { return &g_tables.custo
 extern "C" int32_t ZOLT_CDECL Torvel_HostReadCustomer(int32_t) {
   const uint32_t* at = g_data.customerByNumber.Find(g_tables.customerKey);
   if (!at) return 0;
-  torvel::Fetch(torvel::Table(kTableCustomers), g_data.customersPacked, *at);
+  torvel::Fetch(g_tables.tables[torvel::kCustomersAt], g_data.customers, *at);
   return 1;
 }
 
@@ -295,7 +290,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostReadProduct(int32_t, int32_t) {
   const uint32_t* at =
       g_data.productByKey.Find(torvel::ProductKey(g_tables.productKey, g_tables.warehouseKey));
   if (!at) return 0;
-  torvel::Fetch(torvel::Table(kTableProducts), g_data.productsPacked, *at);
+  torvel::Fetch(g_tables.tables[torvel::kProductsAt], g_data.products, *at);
   return 1;
 }
 

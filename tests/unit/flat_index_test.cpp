@@ -51,26 +51,5 @@ TEST(FlatIndexTest, ASecondInsertOfAKeyKeepsTheFirstPosition) {
   EXPECT_TRUE(index.Insert(-5, 9));
 }
 
-// A record store measures how far its records hold bytes other than zero; that is what a fetch
-// copies, and past it every record must be zero.
-TEST(RecordStoreTest, ExtentReachesTheLastByteAnyRecordSet) {
-  struct Record {
-    char bytes[64];
-  };
-  torvel::RecordStore<Record> store;
-  EXPECT_EQ(store.Extent(), 0u);
-  store.Append().bytes[3] = 'a';
-  EXPECT_EQ(store.Extent(), 4u);
-  Record& later = store.Append();
-  later.bytes[40] = 'b';
-  EXPECT_EQ(store.Extent(), 41u);
-  store.Append().bytes[10] = 'c';  // a shorter record does not shrink it
-  for (int i = 0; i < 2000; ++i) store.Append();  // the first chunk grows and moves
-  store.Append().bytes[63] = 'd';
-  EXPECT_EQ(store.Extent(), 64u);
-  store.Clear();
-  EXPECT_EQ(store.Extent(), 0u);
-}
-
 }  // namespace
 }  // namespace zolt

@@ -1,0 +1,277 @@
+// The host's records as it keeps them. A table's record holds a few fields among bytes of the
+// host's own that are zero in every record laid out here (a family 811 line sets 43 of its 515
+// bytes, a header a few texts among 1024 or 1469), so each record is kept as its fields alone,
+// once, and a fetch lays it out whole into the table's record buffer: the same bytes a copy of
+// the whole record would give.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+
+#include "contract/host_records.h"
+#include "host/dataset/chunked.h"
+
+namespace torvel {
+
+// The longest text a record of this host holds; a text may run on past its declared field into
+// the host's own bytes up to the next field the export reads, never further than this.
+constexpr std::size_t kLongestHostText = 255;
+
+// memset and memcpy of a whole record (stored_records.cpp says why they are not inline).
+void ClearBytes(void* to, std::size_t bytes);
+void CopyBytes(void* to, const void* from, std::size_t bytes);
+
+// ---- Document lines ------------------------------------------------------------------------
+
+#pragma pack(push, 1)
+// The fields of a line of either family (no merge mark and pairing only in family 103).
+struct StoredLine {
+  int32_t quantity;
+  char unit[14];
+  double value1;
+  double value2;
+  int16_t noMerge;
+  uint8_t flags;
+  int16_t category;
+  int16_t group;
+  int16_t warehouse;
+  int16_t product;
+  int16_t pairing;
+};
+#pragma pack(pop)
+static_assert(sizeof(StoredLine) == 47, "");
+static_assert(sizeof StoredLine::unit == sizeof zolt::Line103Record::Unit &&
+                  sizeof StoredLine::unit == sizeof zolt::Line811Record::Unit,
+              "");
+
+// The values are copied as their bytes: a copy through the x87 registers of a 32-bit build
+// would quieten a signaling NaN, and a fetch gives every byte as it was laid out.
+inline void Store(const zolt::Line103Record& l, StoredLine* s) {
+  s->quantity = l.Quantity;
+  std::memcpy(s->unit, l.Unit, sizeof s->unit);
+  std::memcpy(&s->value1, &l.Value1, sizeof(double));
+  std::memcpy(&s->value2, &l.Value2, sizeof(double));
+  s->noMerge = l.NoMerge;
+  s->flags = l.Flags;
+  s->category = l.Category;
+  s->group = l.Group;
+  s->warehouse = l.Warehouse;
+  s->product = l.Product;
+  s->pairing = l.Pairing;
+}
+
+inline void Restore(const StoredLine& s, zolt::Line103Record* l) {
+  ClearBytes(l, sizeof *l);
+  l->Quantity = s.quantity;
+  std::memcpy(l->Unit, s.unit, sizeof l->Unit);
+  std::memcpy(&l->Value1, &s.value1, sizeof(double));
+  std::memcpy(&l->Value2, &s.value2, sizeof(double));
+  l->NoMerge = s.noMerge;
+  l->Flags = s.flags;
+  l->Category = s.category;
+  l->Group = s.group;
+  l->Warehouse = s.warehouse;
+  l->Product = s.product;
+  l->Pairing = s.pairing;
+}
+
+inline void Store(const zolt::Line811Record& l, StoredLine* s) {
+  s->quantity = l.Quantity;
+  std::memcpy(s->unit, l.Unit, sizeof s->unit);
+  std::memcpy(&s->value1, &l.Value1, sizeof(double));
+  std::memcpy(&s->value2, &l.Value2, sizeof(double));
+  s->noMerge = 0;
+  s->flags = l.Flags;
+  s->category = l.Category;
+  s->group = l.Group;
+  s->warehouse = l.Warehouse;
+  s->product = l.Product;
+  s->pairing = 0;
+}
+
+inline void Restore(const StoredLine& s, zolt::Line811Record* l) {
+  ClearBytes(l, sizeof *l);
+  l->Quantity = s.quantity;
+  std::memcpy(l->Unit, s.unit, sizeof l->Unit);
+  std::memcpy(&l->Value1, &s.value1, sizeof(double));
+  std::memcpy(&l->Value2, &s.value2, sizeof(double));
+  l->Flags = s.flags;
+  l->Category = s.category;
+  l->Group = s.group;
+  l->Warehouse = s.warehouse;
+  l->Product = s.product;
+}
+
+// ---- Document headers ----------------------------------------------------------------------
+
+// Where a family's header texts stand, in the order they are kept.
+template <typename Header>
+struct HeaderTextOffsets;
+template <>
+struct HeaderTextOffsets<zolt::Header103Record> {
+  static constexpr std::size_t kAt[] = {
+      offsetof(zolt::Header103Record, DocumentNumber),  offsetof(zolt::Header103Record, DocumentNumber2),
+      offsetof(zolt::Header103Record, CustomerName),    offsetof(zolt::Header103Record, CustomerAddress),
+      offsetof(zolt::Header103Record, CustomerNip),     offsetof(zolt::Header103Record, Seller)};
+};
+template <>
+struct HeaderTextOffsets<zolt::Header811Record> {
+  static constexpr std::size_t kAt[] = {
+      offsetof(zolt::Header811Record, DocumentNumber), offsetof(zolt::Header811Record, CustomerName),
+      offsetof(zolt::Header811Record, CustomerAddress), offsetof(zolt::Header811Record, CustomerNip),
+      offsetof(zolt::Header811Record, Seller)};
+};
+constexpr std::size_t kMostHeaderTexts = 6;
+
+#pragma pack(push, 1)
+// A header's fields; its texts stand one after another, without terminators, at `texts`.
+struct StoredHeader {
+  const char* texts;
+  uint8_t textLength[kMostHeaderTexts];
+  char issueDate[9];
+  uint8_t valueMode;
+  int32_t customerNumber1;
+  int32_t customerNumber2;
+  int32_t lineLink;
+};
+#pragma pack(pop)
+static_assert(sizeof StoredHeader::issueDate == sizeof zolt::Header103Record::IssueDate &&
+                  sizeof StoredHeader::issueDate == sizeof zolt::Header811Record::IssueDate,
+              "");
+
+// The length of the text at `text`, which ends within the longest text's room.
+inline std::size_t TextLength(const char* text) {
+  const void* end = std::memchr(text, 0, kLongestHostText + 1);
+  return end ? std::size_t(static_cast<const char*>(end) - text) : kLongestHostText;
+}
+
+template <typename Header>
+void Store(const Header& h, TextBlocks* blocks, StoredHeader* s) {
+  constexpr const std::size_t* kAt = HeaderTextOffsets<Header>::kAt;
+  constexpr std::size_t kTexts = std::size(HeaderTextOffsets<Header>::kAt);
+  static_assert(kTexts <= kMostHeaderTexts, "");
+  const char* record = reinterpret_cast<const char*>(&h);
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < kTexts; ++k) {
+    const std::size_t length = TextLength(record + kAt[k]);
+    s->textLength[k] = uint8_t(length);
+    total += length;
+  }
+  char* to = blocks->Take(total);
+  s->texts = to;
+  for (std::size_t k = 0; k < kTexts; ++k) {
+    std::memcpy(to, record + kAt[k], s->textLength[k]);
+    to += s->textLength[k];
+  }
+  std::memcpy(s->issueDate, h.IssueDate, sizeof s->issueDate);
+  s->valueMode = h.ValueMode;
+  s->customerNumber1 = h.CustomerNumber1;
+  s->customerNumber2 = h.CustomerNumber2;
+  s->lineLink = h.LineLink;
+}
+
+template <typename Header>
+void Restore(const StoredHeader& s, Header* h) {
+  constexpr const std::size_t* kAt = HeaderTextOffsets<Header>::kAt;
+  constexpr std::size_t kTexts = std::size(HeaderTextOffsets<Header>::kAt);
+  ClearBytes(h, sizeof *h);
+  char* record = reinterpret_cast<char*>(h);
+  const char* text = s.texts;
+  for (std::size_t k = 0; k < kTexts; ++k) {
+    std::memcpy(record + kAt[k], text, s.textLength[k]);
+    text += s.textLength[k];
+  }
+  std::memcpy(h->IssueDate, s.issueDate, sizeof h->IssueDate);
+  h->ValueMode = s.valueMode;
+  h->CustomerNumber1 = s.customerNumber1;
+  h->CustomerNumber2 = s.customerNumber2;
+  h->LineLink = s.lineLink;
+}
+
+// ---- Stores --------------------------------------------------------------------------------
+
+// Records kept by their stored form; record i as the table holds it is laid out on demand.
+template <typename Record, typename Stored>
+class FieldStore {
+ public:
+  using RecordType = Record;
+
+  void Clear() {
+    items_.Clear();
+    texts_.Clear();
+  }
+  // Keeps a record whose host bytes are all zero.
+  void Add(const Record& record) {
+    if constexpr (kHasTexts)
+      Store(record, &texts_, &items_.Append());
+    else
+      Store(record, &items_.Append());
+  }
+  void LayOut(std::size_t i, Record* to) const { Restore(items_[i], to); }
+  // Record i as the table holds it.
+  Record operator[](std::size_t i) const {
+    Record r;
+    LayOut(i, &r);
+    return r;
+  }
+  const Stored& StoredAt(std::size_t i) const { return items_[i]; }
+  std::size_t Size() const { return items_.Size(); }
+  std::size_t Bytes() const { return items_.Bytes() + texts_.Bytes(); }
+
+ private:
+  static constexpr bool kHasTexts = std::is_same_v<Stored, StoredHeader>;
+  Chunked<Stored> items_;
+  TextBlocks texts_;
+};
+
+template <typename Header>
+using HeaderStore = FieldStore<Header, StoredHeader>;
+template <typename Line>
+using LineStore = FieldStore<Line, StoredLine>;
+
+// Records whose fields all stand within their first kPrefix bytes, kept as those bytes: for a
+// table the plug-in reads by key in no particular order (customers, products), where a lookup
+// for every invoice line then reads a few cache lines of one small record among small records.
+// kPrefix is a multiple of 16, so that every kept prefix starts as aligned as its chunk.
+template <typename Record, std::size_t kPrefix>
+class PrefixStore {
+  static_assert(kPrefix % 16 == 0 && kPrefix <= sizeof(Record), "");
+
+ public:
+  using RecordType = Record;
+
+  void Clear() { items_.Clear(); }
+  // Keeps a record whose bytes from kPrefix on are all zero.
+  void Add(const Record& record) { std::memcpy(items_.Append().bytes, &record, kPrefix); }
+  void LayOut(std::size_t i, Record* to) const {
+    CopyBytes(to, items_[i].bytes, kPrefix);
+    ClearBytes(reinterpret_cast<unsigned char*>(to) + kPrefix, sizeof(Record) - kPrefix);
+  }
+  Record operator[](std::size_t i) const {
+    Record r;
+    LayOut(i, &r);
+    return r;
+  }
+  std::size_t Size() const { return items_.Size(); }
+  std::size_t Bytes() const { return items_.Bytes(); }
+
+ private:
+  struct alignas(16) Prefix {
+    unsigned char bytes[kPrefix];
+  };
+  Chunked<Prefix> items_;
+};
+
+constexpr std::size_t RoundUpTo16(std::size_t n) { return (n + 15) / 16 * 16; }
+// A product's last field is its stock; a customer's its NIP, which may run on to the longest
+// text.
+constexpr std::size_t kProductPrefix =
+    RoundUpTo16(offsetof(zolt::ProductRecord, Stock) + sizeof(zolt::ProductRecord::Stock));
+constexpr std::size_t kCustomerPrefix =
+    RoundUpTo16(offsetof(zolt::CustomerRecord, Nip) + kLongestHostText + 1);
+static_assert(kProductPrefix == 192 && kCustomerPrefix == 432, "");
+
+}  // namespace torvel
