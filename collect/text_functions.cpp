@@ -88,10 +88,10 @@ int32_t QuoteForCsv(char* text, std::size_t width) {
   if (width == 0) return 0;
   char work[kQuoteWorkSize];
   std::size_t room = width - 1 < kQuoteWorkSize - 1 ? width - 1 : kQuoteWorkSize - 1;
-  // Most texts have no quote and fit: they stay as they are.
-  std::size_t length = 0;
-  while (text[length] != 0 && text[length] != '"') ++length;
-  if (text[length] == 0 && length <= room) return 0;
+  // Most texts have no quote and fit: they stay as they are (the C library's scans go many bytes
+  // at a time).
+  const std::size_t length = strnlen(text, room + 1);
+  if (length <= room && std::memchr(text, '"', length) == nullptr) return 0;
   std::size_t out = 0;
   for (const char* in = text; *in; ++in) {
     std::size_t need = *in == '"' ? 2 : 1;
@@ -108,7 +108,14 @@ void CopyQuoted(char* destination, std::size_t width, const char* source, int32_
   if (width == 0) return;
   const std::size_t room = width - 1 < kQuoteWorkSize - 1 ? width - 1 : kQuoteWorkSize - 1;
   std::size_t out = 0;
-  if (source) {
+  if (source && maximum > 0) {
+    // A text without a quote that fits is copied as it stands.
+    const std::size_t length = strnlen(source, static_cast<std::size_t>(maximum));
+    if (length <= room && std::memchr(source, '"', length) == nullptr) {
+      std::memcpy(destination, source, length);
+      destination[length] = 0;
+      return;
+    }
     for (int32_t n = 0; n < maximum && source[n] != 0; ++n) {
       const char c = source[n];
       const std::size_t need = c == '"' ? 2 : 1;
@@ -183,11 +190,13 @@ int32_t FormatDecimal(char* field, double number, int decimals) {
 }
 
 void CopyText(char* destination, const char* source, int32_t maximum) {
-  // A loop of its own: the texts are short, and a length scan and a copy call per field cost
-  // more than the bytes they move.
-  int32_t n = 0;
-  if (source)
-    for (; n < maximum && source[n] != 0; ++n) destination[n] = source[n];
+  // The C library's length scan and copy go many bytes at a time: the texts copied here (names,
+  // addresses, tax numbers) are long enough for that to cost less than a loop of our own.
+  std::size_t n = 0;
+  if (source && maximum > 0) {
+    n = strnlen(source, static_cast<std::size_t>(maximum));
+    std::memcpy(destination, source, n);
+  }
   destination[n] = 0;
 }
 
