@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "contract/mazovia.h"
 #include "platform/platform.h"
 
@@ -32,31 +34,63 @@ struct Tables {
   }
 };
 
-const Tables& GetTables() {
-  static const Tables tables;
-  return tables;
-}
+// Built when the library is loaded, so that a conversion reads the table without first asking
+// whether it was built yet (nothing converts a text before the host has started).
+const Tables g_tables;
 
 void AppendUtf8(std::string& out, char32_t cp) {
   char bytes[3];
   out.append(bytes, zolt::platform::EncodeUtf8(cp, bytes));
 }
 
+// Converts the bytes of one block of sixteen in place whose high bits mask has (bit k for the
+// block's byte k): the rest are ASCII, which the conversion keeps.
+void ConvertMarkedBytes(char* block, unsigned mask, const unsigned char* table) {
+  for (; mask != 0; mask &= mask - 1) {
+    char& byte = block[__builtin_ctz(mask)];
+    byte = static_cast<char>(table[static_cast<unsigned char>(byte)]);
+  }
+}
+
+// In place: each block of sixteen bytes before the terminator read at once and only its bytes
+// with the high bit set converted; the last block, when the text's length is no multiple of
+// sixteen, is the text's last sixteen bytes, without the bits of those done already. SSE2, which
+// every processor that runs this host has; only this function is built for it.
+__attribute__((target("sse2"))) void ConvertInPlace(char* text, std::size_t n,
+                                                    const unsigned char* table) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)))
+      ConvertMarkedBytes(text + i, mask, table);
+  }
+  if (i == n) return;
+  const std::size_t last = n - 16;
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + last));
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)) & (~0u << (i - last));
+  ConvertMarkedBytes(text + last, mask, table);
+}
+
 }  // namespace
 
-unsigned char MazoviaToCp1250(unsigned char mazovia) { return GetTables().mazoviaToCp1250[mazovia]; }
+unsigned char MazoviaToCp1250(unsigned char mazovia) { return g_tables.mazoviaToCp1250[mazovia]; }
 
-// Most of a text is ASCII, which the conversion keeps: four bytes at a time go through as they
-// are unless one of them has its high bit set.
+// Every line the plug-in writes is converted, in place, and nearly all of it is ASCII (see
+// ConvertInPlace). Into another buffer, four bytes at a time are copied as they are unless one
+// of them has its high bit set. Only the bytes before the terminator are read.
 void ConvertMazoviaToCp1250(char* destination, const char* source) {
-  const auto& t = GetTables();
+  const unsigned char* const table = g_tables.mazoviaToCp1250;
   const std::size_t n = std::strlen(source);
   auto convert = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
-      destination[i] = static_cast<char>(t.mazoviaToCp1250[static_cast<unsigned char>(source[i])]);
+      destination[i] = static_cast<char>(table[static_cast<unsigned char>(source[i])]);
   };
   std::size_t i = 0;
-  if (t.lowerHalfSame) {
+  if (g_tables.lowerHalfSame && destination == source && n >= 16) {
+    ConvertInPlace(destination, n, table);
+    return;
+  }
+  if (g_tables.lowerHalfSame) {
     for (; i + 4 <= n; i += 4) {
       uint32_t word;
       std::memcpy(&word, source + i, 4);
@@ -67,7 +101,6 @@ void ConvertMazoviaToCp1250(char* destination, const char* source) {
   convert(i, n);
   destination[n] = 0;
 }
-
 
 std::string MazoviaToUtf8(std::string_view mazovia) {
   std::string out;

@@ -15,16 +15,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 struct Progress {
-  bool shown = false;    // standard error is a terminal and not --quiet
   bool lineOpen = false;
-  int64_t fetched = 0;
   Clock::time_point lastDrawn{};
 } g_progress;
 
 void Draw() {
   char line[64];
   std::snprintf(line, sizeof line, "zolt-host: records fetched: %lld",
-                static_cast<long long>(g_progress.fetched));
+                static_cast<long long>(progress_count::fetched));
   // A line longer than the terminal would wrap, and the next one would be drawn below it.
   const int columns = os::TerminalColumns(stderr);
   std::fprintf(stderr, "\r%.*s", columns > 1 ? columns - 1 : int(sizeof line), line);
@@ -35,18 +33,23 @@ void Draw() {
 
 }  // namespace
 
-void ConfigureProgress(bool quiet) {
-  g_progress = Progress{};
-  g_progress.shown = !quiet && os::IsTerminal(stderr);
-}
+namespace progress_count {
+int64_t fetched = 0;
+bool shown = false;  // standard error is a terminal and not --quiet
 
-bool ProgressShown() { return g_progress.shown; }
-
-void CountFetchedRecord() {
-  ++g_progress.fetched;
-  if (!g_progress.shown) return;
+void CountShownRecord() {
+  ++fetched;
   if (!g_progress.lineOpen || Clock::now() - g_progress.lastDrawn >= kRedrawEvery) Draw();
 }
+}  // namespace progress_count
+
+void ConfigureProgress(bool quiet) {
+  g_progress = Progress{};
+  progress_count::fetched = 0;
+  progress_count::shown = !quiet && os::IsTerminal(stderr);
+}
+
+bool ProgressShown() { return progress_count::shown; }
 
 void EndProgressLine() {
   if (!g_progress.lineOpen) return;

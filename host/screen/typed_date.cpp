@@ -1,29 +1,10 @@
 // A date as a person types it (see typed_date.h).
 #include "host/screen/typed_date.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 namespace torvel {
-bool DigitsAt(const char* s, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  return true;
-}
-
-int DigitsValue(const char* s, int n) {
-  int v = 0;
-  for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
-  return v;
-}
-
-bool ValidCalendarDate(int y, int m, int d) {
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int last = kDays[m - 1] + (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0));
-  return d <= last;
-}
 
 bool TypedDateToHostDate(const char* typed, std::string* hostDate) {
   if (!typed || std::strlen(typed) != 10 || !DigitsAt(typed, 4) || typed[4] != '-' ||

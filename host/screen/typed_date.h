@@ -8,12 +8,28 @@
 
 namespace torvel {
 
-// Whether the n characters at s are all decimal digits, and the number they write.
-bool DigitsAt(const char* s, int n);
-int DigitsValue(const char* s, int n);
+// Whether the n characters at s are all decimal digits, and the number they write. Inline, as
+// the host reads the dates of every document with them. A digit is one of '0' to '9' in every
+// locale; the check stops at the first byte that is none, so it never reads past a terminator.
+inline bool DigitsAt(const char* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(s[i] - '0') > 9) return false;
+  return true;
+}
+
+inline int DigitsValue(const char* s, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = v * 10 + (s[i] - '0');
+  return v;
+}
 
 // Whether year, month and day name a day of the calendar, in the years 1 to 9999.
-bool ValidCalendarDate(int year, int month, int day);
+inline bool ValidCalendarDate(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap);
+}
 
 // "YYYY-MM-DD" -> host date "YYYYMMDD"; false when it is not a valid date.
 bool TypedDateToHostDate(const char* typed, std::string* hostDate);

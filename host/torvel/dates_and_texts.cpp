@@ -26,14 +26,16 @@ struct Clock {
   int hour = 0, minute = 0, second = 0;
 } g_clock;
 
-// Days from 1970-01-01 of a civil date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+// Days from 1970-01-01 of a civil date of the years 1 to 9999 (H. Hinnant's algorithm). In
+// 32-bit arithmetic, which holds every such day: a 64-bit division costs a call on this target,
+// and the host counts the days of every document's dates.
+int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
   y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
   const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+  return era * 146097 + static_cast<int>(doe) - 719468;
 }
 
 void CivilFromDays(int64_t z, int* y, int* m, int* d) {
@@ -244,6 +246,6 @@ extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) {
   std::size_t start = 0;
   while (start < n && text[start] == ' ') ++start;
   while (n > start && text[n - 1] == ' ') --n;
-  std::memmove(text, text + start, n - start);
+  if (start > 0) std::memmove(text, text + start, n - start);  // most texts have no leading blank
   text[n - start] = 0;
 }

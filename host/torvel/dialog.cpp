@@ -57,8 +57,11 @@ struct DialogState {
   std::optional<std::string> inputs[4];  // from, to (host dates), symbol, path (Mazovia)
   bool cancel = false;
   std::optional<Pick> warehouses, groups, excludeCategories;
-  // The category choice the host keeps (data set, then the F4 picker).
+  // The category choice the host keeps (data set, then the F4 picker), and the same as one flag
+  // for each number from 0 to kLargestCategory, which the plug-in asks about for every line it
+  // reads (empty until a choice is kept; other numbers are looked up in the choice itself).
   Pick excludedCategories;
+  std::vector<bool> excludedFlags;
   std::set<int32_t> liveContexts;
   int32_t nextContext = 0;
   int32_t runs = 0;
@@ -75,6 +78,14 @@ struct DialogState {
 } g_dialog;
 
 const char* const kInputNames[4] = {"from", "to", "symbol", "path"};
+
+void KeepExcludedCategories(Pick excluded) {
+  g_dialog.excludedCategories = std::move(excluded);
+  const Pick& kept = g_dialog.excludedCategories;
+  g_dialog.excludedFlags.assign(kLargestCategory + 1, kept.all);
+  for (int32_t n : kept.numbers)
+    if (n >= 0 && n <= kLargestCategory) g_dialog.excludedFlags[std::size_t(n)] = true;
+}
 
 // ---- LIST: "1,3,5-9", "all", "none" ------------------------------------------------------------
 
@@ -276,8 +287,9 @@ bool ConfigureDialog(const TorvelSetup& setup, std::string* error) {
 }
 
 void SetExcludedCategories(const std::vector<int32_t>& categories) {
-  g_dialog.excludedCategories = Pick{};
-  g_dialog.excludedCategories.numbers.insert(categories.begin(), categories.end());
+  Pick excluded;
+  excluded.numbers.insert(categories.begin(), categories.end());
+  KeepExcludedCategories(std::move(excluded));
 }
 
 int32_t DialogRunCount() { return g_dialog.runs; }
@@ -559,7 +571,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostPickCategories(int32_t item, int32_t, i
   } else {
     return 0;
   }
-  g_dialog.excludedCategories = excluded;
+  KeepExcludedCategories(excluded);
   RecordPicker("excluded categories", item, excluded);
   return 1;
 }
@@ -570,5 +582,7 @@ extern "C" void ZOLT_CDECL Torvel_HostRedrawDialog(int32_t, uint32_t, int32_t) {
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostCategoryExcluded(int32_t category) {
+  const std::vector<bool>& flags = g_dialog.excludedFlags;
+  if (category >= 0 && static_cast<std::size_t>(category) < flags.size()) return flags[category] ? 1 : 0;
   return g_dialog.excludedCategories.Has(category) ? 1 : 0;
 }

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "contract/service_arguments.h"
 #include "host/screen/codepage.h"
 #include "host/torvel/guarded_tail.h"
@@ -89,6 +91,9 @@ struct FileState {
   bool failOpPersist = false;
   std::map<std::string, int32_t> opensByName, writesByName, closesByName;
   std::set<OpenStream*> streams;  // open and not yet closed
+  // The stream the last check found in streams, while it is there: a plug-in prints its lines to
+  // one stream after another, so a check is as a rule a comparison. Cleared when it closes.
+  OpenStream* lastChecked = nullptr;
   std::set<OpenStream*> unbound;  // returned by HostFileOpen, not yet given to FileRefInit
   int32_t ops = 0;
   int32_t failures = 0;
@@ -112,8 +117,9 @@ bool NextOperationFails() {
 }
 
 // Counts one operation on a file, in *occurrences (its name's count); the operation fails if the
-// counter or the file's own fault setting (when it names the file) says so.
-bool OperationFails(const FileFault& fault, bool named, int32_t* occurrences) {
+// counter or the file's own fault setting (when it names the file) says so. Inline: every
+// printed line is such an operation.
+inline bool OperationFails(const FileFault& fault, bool named, int32_t* occurrences) {
   bool fails = NextOperationFails();
   const int32_t occurrence = ++*occurrences;
   if (named && fault.nth == occurrence) fails = true;
@@ -189,11 +195,24 @@ std::string JoinPath(std::string folder, const std::string& name) {
 
 bool IsFolder(const std::string& path) { return torvel::os::IsFolder(path); }
 
-OpenStream* CheckedStream(HostStream* stream, uint16_t ordinal) {
-  auto* s = reinterpret_cast<OpenStream*>(stream);
+[[gnu::noinline]] OpenStream* LookUpStream(OpenStream* s, uint16_t ordinal) {
   if (!s || g_files.streams.count(s) == 0)
     torvel::ServiceFault(ordinal, "a stream the host did not hand out, or one already closed");
+  g_files.lastChecked = s;
   return s;
+}
+
+inline OpenStream* CheckedStream(HostStream* stream, uint16_t ordinal) {
+  auto* s = reinterpret_cast<OpenStream*>(stream);
+  if (s && s == g_files.lastChecked) return s;
+  return LookUpStream(s, ordinal);
+}
+
+// Takes a stream out of the open ones (before it is closed).
+void ForgetStream(OpenStream* s) {
+  g_files.streams.erase(s);
+  g_files.unbound.erase(s);
+  if (g_files.lastChecked == s) g_files.lastChecked = nullptr;
 }
 
 FileRefObject* CheckedRef(HostFileRef* ref, uint16_t ordinal) {
@@ -216,43 +235,67 @@ bool FlushPending(OpenStream* s) {
   return used == 0 || std::fwrite(s->pending.get(), 1, used, s->file) == used;
 }
 
-// Writes bytes as the stream's mode stores them; true when all of them were stored (a write
-// error of the file shows at the write that hands a full buffer over, or at the close).
-// In text mode each line feed is stored as carriage return and line feed.
-bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
-  char* const pending = s->pending.get();
-  auto put = [&](const char* from, std::size_t length) {
-    while (length > 0) {
-      if (s->pendingUsed == kPendingSize && !FlushPending(s)) return false;
-      const std::size_t part = std::min(length, kPendingSize - s->pendingUsed);
-      std::memcpy(pending + s->pendingUsed, from, part);
-      s->pendingUsed += part;
-      from += part;
-      length -= part;
-    }
-    return true;
-  };
-  if (!s->textMode) return put(bytes, n);
+// Copies bytes into the pending buffer, handing it to the file whenever it is full; false when
+// the file did not take a full buffer.
+bool PutBytes(OpenStream* s, const char* from, std::size_t length) {
+  while (length > 0) {
+    if (s->pendingUsed == kPendingSize && !FlushPending(s)) return false;
+    const std::size_t part = std::min(length, kPendingSize - s->pendingUsed);
+    std::memcpy(s->pending.get() + s->pendingUsed, from, part);
+    s->pendingUsed += part;
+    from += part;
+    length -= part;
+  }
+  return true;
+}
+
+// Copies n bytes: a printed line is some tens of bytes, for which the C library's general copy
+// spends more on choosing its way than on copying. Sixteen at a time, the last sixteen ending at
+// n (SSE2, which every processor that runs this host has; only this function is built for it).
+__attribute__((target("sse2"))) void CopyLine(char* to, const char* from, std::size_t n) {
+  if (n < 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (std::size_t i = 0; i + 16 < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+}
+
+// StoreText's way for bytes with more than one line feed, or none, or more than fits.
+bool StoreTextInPieces(OpenStream* s, const char* bytes, std::size_t n, const char* firstFeed) {
+  const char* const end = bytes + n;
+  for (const char* feed = firstFeed;;) {
+    if (!PutBytes(s, bytes, std::size_t((feed ? feed : end) - bytes))) return false;
+    if (!feed) return true;
+    if (!PutBytes(s, "\r\n", 2)) return false;
+    bytes = feed + 1;
+    feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+  }
+}
+
+// Text mode: stores each line feed as carriage return and line feed. firstFeed is the first line
+// feed of the n bytes, or null when they have none.
+inline bool StoreText(OpenStream* s, const char* bytes, std::size_t n, const char* firstFeed) {
   // A printed line, with one line feed at its end, that fits: copied whole, CR LF after it.
-  if (n > 0 && bytes[n - 1] == '\n' && kPendingSize - s->pendingUsed >= n + 1 &&
-      std::memchr(bytes, '\n', n - 1) == nullptr) {
-    char* at = pending + s->pendingUsed;
-    std::memcpy(at, bytes, n - 1);
+  if (n > 0 && firstFeed == bytes + n - 1 && kPendingSize - s->pendingUsed >= n + 1) {
+    char* at = s->pending.get() + s->pendingUsed;
+    CopyLine(at, bytes, n - 1);
     at[n - 1] = '\r';
     at[n] = '\n';
     s->pendingUsed += n + 1;
     return true;
   }
-  const char* end = bytes + n;
-  while (bytes < end) {
-    const char* feed = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
-    const char* stop = feed ? feed : end;
-    if (!put(bytes, std::size_t(stop - bytes))) return false;
-    if (!feed) break;
-    if (!put("\r\n", 2)) return false;
-    bytes = feed + 1;
-  }
-  return true;
+  return StoreTextInPieces(s, bytes, n, firstFeed);
+}
+
+// Writes bytes as the stream's mode stores them; true when all of them were stored (a write
+// error of the file shows at the write that hands a full buffer over, or at the close).
+bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
+  if (!s->textMode) return PutBytes(s, bytes, n);
+  return StoreText(s, bytes, n, static_cast<const char*>(std::memchr(bytes, '\n', n)));
 }
 
 // Ends the stream: pending bytes to the file, then the file closed (also when they could not be
@@ -392,7 +435,7 @@ extern "C" HostStream* ZOLT_CDECL Torvel_FileRefRelease(HostFileRef* ref) {
 extern "C" void ZOLT_CDECL Torvel_FileRefDestroy(HostFileRef* ref) {
   FileRefObject* r = CheckedRef(ref, zolt::kOrdinal_FileRefDestroy);
   if (r->stream) {
-    g_files.streams.erase(r->stream);
+    ForgetStream(r->stream);
     CloseStream(r->stream);
   }
   *r = FileRefObject{0, nullptr};
@@ -445,8 +488,13 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const ch
     // The plug-in prints every line so; the text needs no formatting.
     const char* text = va_arg(args, const char*);
     va_end(args);
-    const std::size_t length = std::strlen(text ? text : "(null)");
-    if (!StoreBytes(s, text ? text : "(null)", length)) return -1;
+    if (!text) text = "(null)";
+    // One pass to the first line feed: a line that ends with it, as every line the plug-in
+    // prints does, is not measured a second time.
+    const char* const feed = std::strchr(text, '\n');
+    const std::size_t length = feed && feed[1] == 0 ? std::size_t(feed - text) + 1 : std::strlen(text);
+    const bool stored = s->textMode ? StoreText(s, text, length, feed) : PutBytes(s, text, length);
+    if (!stored) return -1;
     return static_cast<int32_t>(length);
   }
   std::string text;
@@ -462,8 +510,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostFileClose(HostStream* stream) {
   OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFileClose);
   KillIfNamed(KillOperation::kClose, s->baseName);
   bool fails = OperationFails(g_files.failClose, s->closeFaultNamed, s->closes);
-  g_files.streams.erase(s);
-  g_files.unbound.erase(s);
+  ForgetStream(s);
   const bool closed = CloseStream(s);
   return fails || !closed ? EOF : 0;
 }

@@ -63,10 +63,11 @@ TEST(CodepageTest, ConversionInPlaceKeepsTheLength) {
   EXPECT_EQ(text, "B\xB3\xB9" "d ? ok");
 }
 
-// Texts are converted several bytes at a time where they are ASCII: every byte, at every place
-// of a text of any length, converts as it does alone.
+// Texts are converted several bytes at a time where they are ASCII (eight or four): every
+// byte, at every place of a text of any length past a few blocks of eight, converts as it does
+// alone, into another buffer and in place.
 TEST(CodepageTest, EveryByteConvertsAsItDoesAloneWhereverItStands) {
-  for (std::size_t length = 1; length <= 11; ++length)
+  for (std::size_t length = 1; length <= 37; ++length)
     for (std::size_t at = 0; at < length; ++at)
       for (int b = 1; b < 256; ++b) {
         std::string text(length, 'a');
@@ -77,6 +78,9 @@ TEST(CodepageTest, EveryByteConvertsAsItDoesAloneWhereverItStands) {
         std::string converted(length + 1, 'x');
         ConvertMazoviaToCp1250(converted.data(), text.c_str());
         ASSERT_EQ(converted, expected + '\0') << length << " " << at << " " << b;
+        std::string inPlace = text;
+        ConvertMazoviaToCp1250(inPlace.data(), inPlace.c_str());
+        ASSERT_EQ(inPlace, expected) << "in place " << length << " " << at << " " << b;
       }
 }
 

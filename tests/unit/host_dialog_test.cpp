@@ -279,11 +279,14 @@ TEST_F(HostDialogTest, CategoryChoiceComesFromTheDataSetAndTheF4Picker) {
   Torvel_HostPickCategories(17168, 17168, 5, 17168);
   for (int category : {0, 1, 3, 4, 9}) EXPECT_EQ(Torvel_HostCategoryExcluded(category), 0) << category;
   for (int category : {2, 7, 8}) EXPECT_EQ(Torvel_HostCategoryExcluded(category), 1) << category;
+  for (int category : {-1, 32767, 32768, -2147483647 - 1})
+    EXPECT_EQ(Torvel_HostCategoryExcluded(category), 0) << category;
 
   setup.excludeCategories = "all";
   StartHost();
   Torvel_HostPickCategories(17168, 17168, 5, 17168);
-  EXPECT_EQ(Torvel_HostCategoryExcluded(12345), 1);
+  for (int category : {12345, 0, 32767, 32768, -1, 2147483647})
+    EXPECT_EQ(Torvel_HostCategoryExcluded(category), 1) << category;
 }
 
 TEST_F(HostDialogTest, RefreshesAreCounted) {

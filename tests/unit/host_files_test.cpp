@@ -78,6 +78,47 @@ TEST_F(HostFilesTest, TextModeStoresEveryLineFeedAsCrLfBinaryModeAsGiven) {
   }
 }
 
+// A text printed as it stands ("%s"), with its line feeds anywhere or nowhere: the print counts
+// its bytes as given, and text mode stores each line feed as CR LF.
+TEST_F(HostFilesTest, PrintedTextsCountTheirBytesAndStoreTheirLineFeedsByMode) {
+  StartHost();
+  struct Case { const char* text; int32_t printed; const char* stored; } cases[] = {
+      {"", 0, ""},
+      {"\n", 1, "\r\n"},
+      {"abc", 3, "abc"},
+      {"abc\n", 4, "abc\r\n"},
+      {"a\nbc", 4, "a\r\nbc"},
+      {"a\nbc\n", 5, "a\r\nbc\r\n"},
+      {"\n\n", 2, "\r\n\r\n"},
+      {nullptr, 6, "(null)"},
+  };
+  for (const Case& c : cases)
+    for (const char* mode : {"wt", "wb"}) {
+      SCOPED_TRACE(std::string(mode) + " " + (c.text ? c.text : "null"));
+      HostStream* s = Open("P.TXT", mode);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(Torvel_HostFilePrintf(s, "%s", c.text), c.printed);
+      EXPECT_EQ(Torvel_HostFilePrintf(s, "%s", c.text), c.printed);
+      Torvel_HostFileClose(s);
+      const std::string once = std::string(mode) == "wt" ? c.stored : (c.text ? c.text : "(null)");
+      EXPECT_EQ(ReadFile(InHome("P.TXT")), once + once);
+    }
+
+  // Lines of every length up to a few blocks of sixteen, each stored whole after the one before.
+  HostStream* s = Open("Q.TXT", "wt");
+  ASSERT_NE(s, nullptr);
+  std::string stored;
+  for (std::size_t length = 1; length <= 70; ++length) {
+    std::string line(length, 'x');
+    for (std::size_t i = 0; i + 1 < length; ++i) line[i] = char('A' + (i * 7 + length) % 26);
+    line.back() = '\n';
+    EXPECT_EQ(Torvel_HostFilePrintf(s, "%s", line.c_str()), int32_t(length));
+    stored += line.substr(0, length - 1) + "\r\n";
+  }
+  Torvel_HostFileClose(s);
+  EXPECT_EQ(ReadFile(InHome("Q.TXT")), stored);
+}
+
 // Long texts go to the file in pieces; a line feed on either side of a piece's end, or at the
 // very end, is stored as CR LF all the same.
 TEST_F(HostFilesTest, TextModeStoresLongTextsWithTheirLineFeedsWhole) {
@@ -219,8 +260,10 @@ TEST_F(HostFilesTest, MisuseStopsWithAClearMessage) {
   EXPECT_DEATH(Torvel_HostFileClose(reinterpret_cast<HostStream*>(&notAStream)),
                "did not hand out");
   HostStream* s = Open("A.DAT", "wb");
+  EXPECT_EQ(Write(s, "x"), 1u);  // the stream the host checked last, until it is closed
   Torvel_HostFileClose(s);
   EXPECT_DEATH(Torvel_HostFileWrite("x", 1, 1, s), "already closed");
+  EXPECT_DEATH(Torvel_HostFilePrintf(s, "%s", "x\n"), "already closed");
 }
 
 // ---- Fault injection -----------------------------------------------------------------------
