@@ -103,6 +103,31 @@ void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped, std::si
   return RowAt(rows, rows.Count, width);
 }
 
+KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
+                                       uint8_t& rowsDropped) {
+  const std::size_t blockBytes = kKeptBlockHead + kRowsPerGrowth * longestRecord;
+  const int32_t blocks = lines.Capacity / kRowsPerGrowth;
+  // The block first, then room for it in the table: a failure of either leaves the collection as
+  // it was.
+  void* block = HostAlloc(static_cast<uint32_t>(blockBytes));
+  if (block && blocks % kSegmentsPerTableGrowth == 0) {
+    const uint32_t entries = static_cast<uint32_t>(blocks + kSegmentsPerTableGrowth);
+    if (HostRealloc(&lines.Rows, entries * sizeof(void*)) == 0) {
+      HostFree(block);
+      block = nullptr;
+    }
+  }
+  if (!block) {
+    rowsDropped = 1;
+    return nullptr;
+  }
+  static_cast<void**>(lines.Rows)[blocks] = block;
+  const uint32_t empty = 0;
+  std::memcpy(block, &empty, sizeof empty);
+  lines.Capacity += kRowsPerGrowth;
+  return reinterpret_cast<KeptLineHead*>(static_cast<char*>(block) + kKeptBlockHead);
+}
+
 namespace {
 
 // Where key's row stands (in the collections that share the index), or -1 for a key new to it.

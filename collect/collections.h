@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zolt {
 
@@ -40,6 +41,91 @@ template <typename Row>
 Row& RowAt(const RecArray& rows, int32_t i) {
   return *reinterpret_cast<Row*>(RowAt(rows, i, sizeof(Row)));
 }
+
+// The invoice line and header collections keep each row as the finished line its file gets
+// (nothing sorts or merges them once they are built), one record after the other in host blocks:
+// a KeptLineHead, the line's text and its terminator. A block has room for kRowsPerGrowth of the
+// collection's longest possible records and a new one comes only when the next such record may
+// not fit, so a short line costs its own bytes, not a fixed width; Capacity counts kRowsPerGrowth
+// for each block, so the blocks are given back as every collection's segments are.
+#pragma pack(push, 1)
+struct KeptLineHead {
+  int16_t Product;    // an invoice line's product and warehouse numbers (0 for a header)
+  int16_t Warehouse;
+  // 0, or for an invoice line whose value was left out (its text has no room in the field), 1 +
+  // the length of the document number's text in the line.
+  uint8_t EmptyValueDocument;
+  uint8_t Length;     // of the text, without its terminator
+};
+#pragma pack(pop)
+static_assert(sizeof(KeptLineHead) == 6, "");
+
+// The bytes of a kept record whose text has at most longestText characters.
+constexpr std::size_t KeptRecordSize(std::size_t longestText) {
+  return sizeof(KeptLineHead) + longestText + 1;
+}
+
+inline char* KeptLineText(KeptLineHead* head) { return reinterpret_cast<char*>(head + 1); }
+inline const char* KeptLineText(const KeptLineHead* head) {
+  return reinterpret_cast<const char*>(head + 1);
+}
+
+// Room for the next record of a collection of kept lines whose records take at most
+// longestRecord bytes: a new block when the last has no room for one (the block first, then the
+// block table, as AppendRow takes a segment). Null when the host has no memory, which sets
+// rowsDropped. The caller fills the head and the terminated text and then counts the line with
+// CountKeptLine; a record not counted leaves nothing.
+KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
+                                       uint8_t& rowsDropped);
+inline constexpr std::size_t kKeptBlockHead = sizeof(uint32_t);  // the fill count
+inline KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord,
+                                    uint8_t& rowsDropped) {
+  const int32_t blocks = lines.Capacity / kRowsPerGrowth;
+  if (blocks > 0) {
+    char* last = static_cast<char**>(lines.Rows)[blocks - 1];
+    uint32_t used;
+    std::memcpy(&used, last, sizeof used);
+    if (kRowsPerGrowth * longestRecord - used >= longestRecord)
+      return reinterpret_cast<KeptLineHead*>(last + kKeptBlockHead + used);
+  }
+  return AppendKeptLineInNewBlock(lines, longestRecord, rowsDropped);
+}
+inline void CountKeptLine(RecArray& lines, const KeptLineHead* head) {
+  char* last = static_cast<char**>(lines.Rows)[lines.Capacity / kRowsPerGrowth - 1];
+  uint32_t used;
+  std::memcpy(&used, last, sizeof used);
+  used += static_cast<uint32_t>(KeptRecordSize(head->Length));
+  std::memcpy(last, &used, sizeof used);
+  ++lines.Count;
+}
+
+// The kept lines of a collection in their order (each Next() gives one, null after the last).
+class KeptLines {
+ public:
+  explicit KeptLines(const RecArray& lines)
+      : blocks_(static_cast<char* const*>(lines.Rows)),
+        blockCount_(lines.Capacity / kRowsPerGrowth) {}
+  const KeptLineHead* Next() {
+    while (at_ == end_) {
+      if (block_ == blockCount_) return nullptr;
+      const char* block = blocks_[block_++];
+      uint32_t used;
+      std::memcpy(&used, block, sizeof used);
+      at_ = block + sizeof used;
+      end_ = at_ + used;
+    }
+    const auto* head = reinterpret_cast<const KeptLineHead*>(at_);
+    at_ += KeptRecordSize(head->Length);
+    return head;
+  }
+
+ private:
+  char* const* blocks_;
+  int32_t blockCount_;
+  int32_t block_ = 0;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
+};
 
 // Where each distinct key of a collection stands: an open-addressing table in one host block,
 // kept at most half full. The stock and product collections share one (their rows of one
@@ -102,8 +188,8 @@ void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidt
 // the flag that says rows were dropped (host memory ran out while rows were collected: a row was
 // dropped, or family 103 lines could not be merged). The run owns them; the view only refers.
 struct RunRows {
-  RecArray& InvoiceHeaders;  // InvoiceHeaderRow, FAKT_NAG.TXT
-  RecArray& InvoiceLines;    // InvoiceLineRow, FAKT_POZ.TXT
+  RecArray& InvoiceHeaders;  // kept lines of FAKT_NAG.TXT
+  RecArray& InvoiceLines;    // kept lines of FAKT_POZ.TXT (KeptLines gives their keys)
   RecArray& Customers;       // CustomerRow, ODBIORCY.TXT
   RecArray& Stock;           // StockRow, STANY.TXT
   RecArray& Products;        // ProductRow, PRODUKTY.TXT

@@ -25,7 +25,7 @@ inline constexpr auto kUnknownProduct = mazovia::Encode("Nieznany towar");
 inline constexpr char kUnknownStock[] = "0.0";
 
 // The key of the stock and product rows of a line: its product and warehouse numbers.
-uint32_t KeyOf(const InvoiceLineRow& line) {
+uint32_t KeyOf(const KeptLineHead& line) {
   return static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
          static_cast<uint16_t>(line.Warehouse);
 }
@@ -72,16 +72,19 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
   // Every stock row carries the period's last day: formatted once for all of them.
   char stockDate[kDateFieldSize];
   FormatExportDate(stockDate, options.DateTo);
+  // The lines' keys in line order; the second reader runs ahead for the warming.
+  KeptLines lines(rows.InvoiceLines);
+  KeptLines ahead(rows.InvoiceLines);
   for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
     if (i % kWarmedKeys == 0) {
       uint32_t keys[kWarmedKeys];
       int32_t n = 0;
       for (; n < kWarmedKeys && i + n < rows.InvoiceLines.Count; ++n)
-        keys[n] = KeyOf(RowAt<InvoiceLineRow>(rows.InvoiceLines, i + n));
+        keys[n] = KeyOf(*ahead.Next());
       WarmSideAreas(rows.Products, sizeof(ProductRow), sizeof(BuiltFrom), rows.ProductIndex,
                     keys, n);
     }
-    const auto& line = RowAt<InvoiceLineRow>(rows.InvoiceLines, i);
+    const KeptLineHead& line = *lines.Next();
     *HostProductKey() = line.Product;
     *HostWarehouseKey() = line.Warehouse;
     const bool known = HostReadProduct(kKeyedRecord, 0) != 0;

@@ -1,10 +1,13 @@
-// The row builders. Every text goes into its row field bounded by the field.
+// The row builders. Every text goes into its row field bounded by the field; the invoice header
+// and line rows are kept as their finished lines (collect/finished_lines.h).
 #include "collect/row_builders.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "collect/address.h"
+#include "collect/finished_lines.h"
 #include "collect/text_functions.h"
 #include "contract/host_calls.h"
 #include "contract/service_arguments.h"
@@ -56,18 +59,16 @@ bool ViewHeader(const void* header, int32_t family, HeaderView* view) {
 }  // namespace
 
 int32_t AddInvoiceHeader(const RunRows& rows, const void* header, int32_t family) {
-  auto* row = static_cast<InvoiceHeaderRow*>(
-      AppendZeroRow(rows.InvoiceHeaders, sizeof(InvoiceHeaderRow), rows.RowsDropped));
-  if (!row) return 1;
+  auto* record = AppendKeptLine(rows.InvoiceHeaders, kInvoiceHeaderRecord, rows.RowsDropped);
+  if (!record) return 1;
   HeaderView h;
   if (!ViewHeader(header, family, &h)) return 1;
 
-  CopyText(row->DocumentNumber, h.documentNumber, 50);
-  FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
-  FormatExportDate(row->IssueDate, h.issueDate);
-  if (h.documentNumber2) CopyText(row->DocumentNumber2, h.documentNumber2, 50);
-  CopyText(row->Seller, h.seller, 50);
-  ++rows.InvoiceHeaders.Count;
+  char issueDate[kDateFieldSize];
+  FormatExportDate(issueDate, h.issueDate);
+  FormInvoiceHeader(record, InvoiceHeaderParts{h.documentNumber, h.customerNumber, issueDate,
+                                               h.documentNumber2, h.seller});
+  CountKeptLine(rows.InvoiceHeaders, record);
   return 0;
 }
 
@@ -121,53 +122,31 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
 }
 
 int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
-                       const Header811Record* header, int32_t lineNumber) {
-  auto* row = static_cast<InvoiceLineRow*>(
-      AppendZeroRow(rows.InvoiceLines, sizeof(InvoiceLineRow), rows.RowsDropped));
-  if (!row) return 1;
-
-  FormatPadded(row->LineNumber, sizeof row->LineNumber, lineNumber, 4);
-  CopyText(row->DocumentNumber, header->DocumentNumber, 50);
-  FormatProductId(row->ProductId, sizeof row->ProductId, line->Warehouse, line->Product);
-  FormatThousandths(row->Quantity, line->Quantity);
-  CopyText(row->Unit, line->Unit, 50);
+                       const Header811Record* header, int32_t lineNumber,
+                       const FinishedText* documentNumber) {
+  auto* record = AppendKeptLine(rows.InvoiceLines, kInvoiceLineRecord, rows.RowsDropped);
+  if (!record) return 1;
   const double value = (header->ValueMode & 1) ? line->Value1 : line->Value2;
-  FormatDecimal(row->Value, value / 10000.0, 2);
-  row->Product = line->Product;
-  row->Warehouse = line->Warehouse;
-  ++rows.InvoiceLines.Count;
+  FormInvoiceLine(record,
+                  InvoiceLineParts{lineNumber,
+                                   documentNumber ? documentNumber->Text : header->DocumentNumber,
+                                   documentNumber ? documentNumber->Length : -1, line->Warehouse,
+                                   line->Product, line->Quantity, value / 10000.0, line->Unit, -1});
+  CountKeptLine(rows.InvoiceLines, record);
   return 0;
 }
 
-int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot) {
-  // Every byte of the row is written below, so it is not cleared first.
-  auto* row = static_cast<InvoiceLineRow*>(
-      AppendRow(rows.InvoiceLines, sizeof(InvoiceLineRow), rows.RowsDropped));
-  if (!row) return 1;
-  static_assert(sizeof(InvoiceLineRow) == sizeof row->LineNumber + sizeof row->DocumentNumber +
-                                              sizeof row->ProductId + sizeof row->Quantity +
-                                              sizeof row->Value + sizeof row->Unit +
-                                              sizeof row->Product + sizeof row->Warehouse,
-                "the fields written below are the whole row");
-
-  // The slot's text fields have the row's widths and are zero behind their texts (the slot was
-  // cleared when it was opened): each is taken whole. The numbers are zero behind theirs.
-  static_assert(sizeof row->LineNumber == sizeof slot->LineNumber &&
-                    sizeof row->DocumentNumber == sizeof slot->DocumentNumber &&
-                    sizeof row->ProductId == sizeof slot->ProductId &&
-                    sizeof row->Unit == sizeof slot->Unit,
-                "");
-  std::memcpy(row->LineNumber, slot->LineNumber, sizeof row->LineNumber);
-  std::memcpy(row->DocumentNumber, slot->DocumentNumber, sizeof row->DocumentNumber);
-  std::memcpy(row->ProductId, slot->ProductId, sizeof row->ProductId);
-  std::memset(row->Quantity, 0, sizeof row->Quantity);
-  FormatThousandths(row->Quantity, slot->Quantity);
-  std::memcpy(row->Unit, slot->Unit, sizeof row->Unit);
-  std::memset(row->Value, 0, sizeof row->Value);
-  FormatDecimal(row->Value, slot->Value / 10000.0, 2);
-  row->Product = slot->Product;
-  row->Warehouse = slot->Warehouse;
-  ++rows.InvoiceLines.Count;
+int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
+                             const FinishedText& documentNumber) {
+  auto* record = AppendKeptLine(rows.InvoiceLines, kInvoiceLineRecord, rows.RowsDropped);
+  if (!record) return 1;
+  static_assert(offsetof(LineMergeSlot, Unit) + kFinishedTextRoom <= sizeof(LineMergeSlot),
+                "whole words of the unit are read within the slot");
+  FormInvoiceLine(record, InvoiceLineParts{slot->LineNumber, documentNumber.Text,
+                                           documentNumber.Length, slot->Warehouse, slot->Product,
+                                           slot->Quantity, slot->Value / 10000.0, slot->Unit,
+                                           slot->UnitLength});
+  CountKeptLine(rows.InvoiceLines, record);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "collect/collections.h"
+#include "collect/finished_lines.h"
 #include "collect/rows.h"
 #include "contract/host_records.h"
 
@@ -18,8 +19,13 @@ int32_t AddInvoiceHeader(const RunRows& rows, const void* header, int32_t family
 // customer.
 int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* header,
                     int32_t family);
+// documentNumber: the header's document number already finished (one copy for all the
+// document's lines), or null to take it from the header.
 int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
-                       const Header811Record* header, int32_t lineNumber);
-int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot);
+                       const Header811Record* header, int32_t lineNumber,
+                       const FinishedText* documentNumber = nullptr);
+// documentNumber: the number of the slot's document (its header record's), finished.
+int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
+                             const FinishedText& documentNumber);
 
 }  // namespace zolt

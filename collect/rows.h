@@ -1,6 +1,7 @@
 // The fixed-width rows the export collects. Every text field holds finished text (formatted,
 // bounded, quotes doubled where the file wants it), so the writer only places the fields between
-// quotes and separators. A new row is all zero bytes before it is filled.
+// quotes and separators. A new row is all zero bytes before it is filled. The invoice header and
+// line rows are kept as their finished lines instead (collect/finished_lines.h).
 #pragma once
 
 #include <cstddef>
@@ -9,16 +10,6 @@
 namespace zolt {
 
 #pragma pack(push, 1)
-
-// One exported document (FAKT_NAG.TXT).
-struct InvoiceHeaderRow {
-  char DocumentNumber[51];
-  char CustomerId[21];        // "%06d" of the customer number
-  char IssueDate[11];         // export date form
-  char DocumentNumber2[51];   // family 103 only
-  char Seller[59];
-};
-static_assert(sizeof(InvoiceHeaderRow) == 193, "");
 
 // One customer per exported document (ODBIORCY.TXT), made distinct later.
 struct CustomerRow {
@@ -32,19 +23,6 @@ struct CustomerRow {
 };
 static_assert(sizeof(CustomerRow) == 495, "");
 static_assert(offsetof(CustomerRow, CustomerNumber) == 491, "");
-
-// One family 811 line or one merged family 103 line (FAKT_POZ.TXT).
-struct InvoiceLineRow {
-  char LineNumber[21];        // "%04d"
-  char DocumentNumber[51];
-  char ProductId[51];         // "%03d%06d" of warehouse and product
-  char Quantity[21];          // three decimals
-  char Value[21];             // two decimals
-  char Unit[51];
-  int16_t Product;
-  int16_t Warehouse;
-};
-static_assert(sizeof(InvoiceLineRow) == 220, "");
 
 // Stock of one product in one warehouse on the period's last day (STANY.TXT).
 struct StockRow {
@@ -69,19 +47,22 @@ struct ProductRow {
 };
 static_assert(sizeof(ProductRow) == 171, "");
 
-// Work record of the family 103 scan: one line, or several merged lines, of one document.
+// Work record of the family 103 scan: one line, or several merged lines, of one document, until
+// the document is done and the slot becomes its finished line (the document number is the
+// document's own, read then from its header).
 struct LineMergeSlot {
-  char LineNumber[21];        // "%04d" of the line that opened the slot
-  char DocumentNumber[51];
-  char ProductId[51];
-  int32_t Quantity;           // sum, thousandths of a unit
-  double Value;               // sum, ten-thousandths of the currency unit
-  char Unit[51];
+  // The first line's unit, control bytes as blanks, unterminated; first, so that whole words of
+  // it can be read up to the next multiple of four.
+  char Unit[50];
+  uint8_t UnitLength;
   int16_t Product;
   int16_t Warehouse;
   int16_t Pairing;
+  int32_t LineNumber;         // of the line that opened the slot
+  int32_t Quantity;           // sum, thousandths of a unit
+  double Value;               // sum, ten-thousandths of the currency unit
 };
-static_assert(sizeof(LineMergeSlot) == 192, "");
+static_assert(sizeof(LineMergeSlot) == 73, "");
 
 #pragma pack(pop)
 

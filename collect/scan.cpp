@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "collect/line_text.h"
 #include "collect/query_cursor.h"
 #include "collect/row_builders.h"
-#include "collect/text_functions.h"
 #include "contract/host_calls.h"
 
 namespace zolt {
@@ -15,7 +15,7 @@ namespace zolt {
 namespace {
 
 constexpr int32_t kSlotsPerArea = 5000;
-static_assert(kSlotsPerArea * sizeof(LineMergeSlot) == 960000, "one work area is 960000 bytes");
+static_assert(kSlotsPerArea * sizeof(LineMergeSlot) == 365000, "one work area is 365000 bytes");
 
 bool IssuedInPeriod(const ExportOptions& options, const char* issueDate) {
   if (HostDateDiff(options.DateFrom, issueDate) > 0) return false;  // before the first day
@@ -86,8 +86,7 @@ class FlushedKeys {
 class MergeArea {
  public:
   explicit MergeArea(const RunRows& rows) : rows_(rows) {
-    // Each slot is cleared when it is opened, so the area starts empty without clearing all of
-    // its 960000 bytes for every document.
+    // Every field of a slot is written when it is opened, so the area is never cleared.
     slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
     if (slots_) capacity_ = kSlotsPerArea;
   }
@@ -112,39 +111,39 @@ class MergeArea {
         }
       }
     }
-    LineMergeSlot& slot = OpenSlot();
-    FormatPadded(slot.LineNumber, sizeof slot.LineNumber, lineNumber, 4);
-    CopyText(slot.DocumentNumber, header.DocumentNumber, 50);
-    FormatProductId(slot.ProductId, sizeof slot.ProductId, line.Warehouse, line.Product);
+    LineMergeSlot& slot = OpenSlot(header);
+    slot.LineNumber = lineNumber;
     slot.Quantity = line.Quantity;
-    CopyText(slot.Unit, line.Unit, 50);
     slot.Value = value;
     slot.Product = line.Product;
     slot.Warehouse = line.Warehouse;
     slot.Pairing = line.Pairing;
+    slot.UnitLength = static_cast<uint8_t>(CopyLineText(slot.Unit, line.Unit, sizeof slot.Unit));
   }
 
-  // Turns the slots into rows, in the order in which their first lines were met.
-  void Flush() {
-    for (int32_t i = 0; i < count_; ++i) AddMergedInvoiceLine(rows_, &Slots()[i]);
+  // Turns the slots into rows, in the order in which their first lines were met; the document is
+  // the one whose lines they took.
+  void Flush(const Header103Record& header) {
+    if (count_ == 0) return;
+    FinishedText documentNumber;
+    FinishText(documentNumber, header.DocumentNumber);
+    for (int32_t i = 0; i < count_; ++i) AddMergedInvoiceLine(rows_, &Slots()[i], documentNumber);
     count_ = 0;
   }
 
  private:
   LineMergeSlot* Slots() { return slots_ ? slots_ : &spare_; }
 
-  LineMergeSlot& OpenSlot() {
-    if (count_ >= (slots_ ? capacity_ : 1) && !Grow()) FlushEarly();
-    LineMergeSlot& slot = Slots()[count_++];
-    std::memset(&slot, 0, sizeof slot);
-    return slot;
+  LineMergeSlot& OpenSlot(const Header103Record& header) {
+    if (count_ >= (slots_ ? capacity_ : 1) && !Grow()) FlushEarly(header);
+    return Slots()[count_++];
   }
 
   // The slots become rows before the document ends; their keys are kept to tell a line that
   // one of them would have taken.
-  void FlushEarly() {
+  void FlushEarly(const Header103Record& header) {
     for (int32_t i = 0; i < count_; ++i) flushed_.Keep(Slots()[i]);
-    Flush();
+    Flush(header);
   }
 
   bool Grow() {
@@ -222,7 +221,7 @@ class MergedDocument {
     const double value = (header_.ValueMode & 1) ? line.Value1 : line.Value2;
     area_.Take(line, value, lineNumber, header_);
   }
-  void Finish() { area_.Flush(); }
+  void Finish() { area_.Flush(header_); }
 
  private:
   MergeArea area_;
@@ -235,13 +234,16 @@ class PlainDocument {
   PlainDocument(const RunRows& rows, const Header811Record& header)
       : rows_(rows), header_(header) {}
   void Take(const Line811Record& line, int32_t lineNumber) {
-    AddInvoiceLine(rows_, &line, &header_, lineNumber);
+    if (documentNumber_.Length < 0) FinishText(documentNumber_, header_.DocumentNumber);
+    AddInvoiceLine(rows_, &line, &header_, lineNumber, &documentNumber_);
   }
   void Finish() {}
 
  private:
   const RunRows& rows_;
   const Header811Record& header_;
+  // The document number as every line of the document has it, copied at the first line.
+  FinishedText documentNumber_{{}, -1};
 };
 
 }  // namespace

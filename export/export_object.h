@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "collect/collections.h"
+#include "collect/finished_lines.h"
 #include "collect/host_tables.h"
 #include "collect/rows.h"
 #include "collect/run_log.h"
@@ -67,7 +68,7 @@ class CExportZOLT {
   int32_t AddCustomer(const void* header, int32_t family);
   int32_t AddInvoiceLine(const Line811Record* line, const Header811Record* header,
                          int32_t lineNumber);
-  int32_t AddMergedInvoiceLine(const LineMergeSlot* slot);
+  int32_t AddMergedInvoiceLine(const LineMergeSlot* slot, const FinishedText& documentNumber);
 
   // The collections, the key indexes and the dropped-rows flag, as the steps are handed them.
   RunRows Collected();
@@ -81,8 +82,8 @@ class CExportZOLT {
 
   HostTables Tables;  // the seven tables the run reads: handles and record buffers
 
-  RecArray InvoiceHeaders;  // InvoiceHeaderRow, FAKT_NAG.TXT
-  RecArray InvoiceLines;    // InvoiceLineRow, FAKT_POZ.TXT
+  RecArray InvoiceHeaders;  // kept lines of FAKT_NAG.TXT
+  RecArray InvoiceLines;    // kept lines of FAKT_POZ.TXT
   RecArray Customers;       // CustomerRow, ODBIORCY.TXT
   RecArray Stock;           // StockRow, STANY.TXT
   RecArray Products;        // ProductRow, PRODUKTY.TXT

@@ -65,8 +65,9 @@ int32_t CExportZOLT::AddInvoiceLine(const Line811Record* line, const Header811Re
   return zolt::AddInvoiceLine(Collected(), line, header, lineNumber);
 }
 
-int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot) {
-  return zolt::AddMergedInvoiceLine(Collected(), slot);
+int32_t CExportZOLT::AddMergedInvoiceLine(const LineMergeSlot* slot,
+                                          const FinishedText& documentNumber) {
+  return zolt::AddMergedInvoiceLine(Collected(), slot, documentNumber);
 }
 
 }  // namespace zolt

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "collect/rows.h"
-#include "collect/text_functions.h"
+#include "collect/finished_lines.h"
 #include "contract/mazovia.h"
 #include "files/checked_format.h"
 
@@ -20,20 +19,23 @@ inline constexpr auto kEmptyValueNotice = mazovia::Encode(
 
 bool AppendEmptyValueNotice(char* text, std::size_t size, const RecArray& invoiceLines) {
   int emptyValues = 0;
-  const InvoiceLineRow* first = nullptr;
-  for (int32_t i = 0; i < invoiceLines.Count; ++i) {
-    const auto& row = RowAt<InvoiceLineRow>(invoiceLines, i);
-    if (row.Value[0] != 0) continue;
-    if (first == nullptr) first = &row;
+  const KeptLineHead* first = nullptr;
+  KeptLines lines(invoiceLines);
+  for (const KeptLineHead* line = lines.Next(); line != nullptr; line = lines.Next()) {
+    if (line->EmptyValueDocument == 0) continue;
+    if (first == nullptr) first = line;
     ++emptyValues;
   }
   if (first == nullptr) return false;
 
-  // The document number as the file shows it: a control byte in it would break the log's line.
-  char document[sizeof first->DocumentNumber];
-  CopyText(document, first->DocumentNumber, sizeof document - 1);
-  for (char* c = document; *c != 0; ++c)
-    if (static_cast<unsigned char>(*c) < 0x20 || *c == '\x7f') *c = ' ';
+  // The document number as the file shows it (its control bytes already blanks, so that the
+  // log's line holds together).
+  std::size_t length = 0;
+  const char* number = EmptyValueDocumentOf(first, &length);
+  char document[kDocumentNumberChars + 1];
+  if (length > kDocumentNumberChars) length = kDocumentNumberChars;
+  std::memcpy(document, number, length);
+  document[length] = 0;
 
   const std::size_t used = std::strlen(text);
   if (used + 1 >= size) return true;

@@ -20,14 +20,15 @@ struct ExportFileFormat {
   const char* FileName;
   const char* HeaderLine;
   std::size_t RowWidth;
-  // Forms the data line of one row, ending in "\n", into line (kExportLineSize bytes).
+  // Forms the data line of one row, ending in "\n", into line (kExportLineSize bytes); null for a
+  // collection that keeps its rows as their finished lines.
   void (*FormLine)(char* line, const void* row);
 };
 
 extern const ExportFileFormat kProductsFile;        // PRODUKTY.TXT, ProductRow
 extern const ExportFileFormat kCustomersFile;       // ODBIORCY.TXT, CustomerRow
-extern const ExportFileFormat kInvoiceHeadersFile;  // FAKT_NAG.TXT, InvoiceHeaderRow
-extern const ExportFileFormat kInvoiceLinesFile;    // FAKT_POZ.TXT, InvoiceLineRow
+extern const ExportFileFormat kInvoiceHeadersFile;  // FAKT_NAG.TXT, kept lines
+extern const ExportFileFormat kInvoiceLinesFile;    // FAKT_POZ.TXT, kept lines
 extern const ExportFileFormat kStockFile;           // STANY.TXT, StockRow
 
 #pragma pack(push, 1)
@@ -57,5 +58,8 @@ void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNip
 // their fields' control bytes (those below 0x20, and DEL) as blanks already; a header line
 // has none.
 bool PrintExportLine(HostStream* stream, char* line);
+// The same for a finished line kept elsewhere: text (terminated, at most kExportLineSize - 1
+// characters) is converted into line, which is printed; text stays as it is.
+bool PrintExportLineFrom(HostStream* stream, char* line, const char* text);
 
 }  // namespace zolt

@@ -62,6 +62,7 @@ enum FileIndex { kProducts, kCustomers, kInvoiceHeaders, kInvoiceLines, kStock, 
 
 // A file counts as written only when every line reached the stream and the close succeeded, so
 // that a full disk is reported like a file that cannot be opened. path is in the host's code 3.
+// formLine null: rows holds kept lines (collect/collections.h).
 bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
                     void (*formLine)(char*, const void*), std::size_t rowWidth, char* line) {
   HostStream* stream = OpenExportFile(path);
@@ -69,9 +70,16 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
 
   HostCopyText(line, header, static_cast<int32_t>(kExportLineSize - 1));
   bool written = PrintExportLine(stream, line);
-  for (int32_t i = 0; written && i < rows->Count; ++i) {
-    formLine(line, RowAt(*rows, i, rowWidth));
-    written = PrintExportLine(stream, line);
+  if (formLine == nullptr) {
+    // A collection of finished lines: each goes to the host as it stands.
+    KeptLines kept(*rows);
+    for (int32_t i = 0; written && i < rows->Count; ++i)
+      written = PrintExportLineFrom(stream, line, KeptLineText(kept.Next()));
+  } else {
+    for (int32_t i = 0; written && i < rows->Count; ++i) {
+      formLine(line, RowAt(*rows, i, rowWidth));
+      written = PrintExportLine(stream, line);
+    }
   }
   const bool closed = HostFileClose(stream) == 0;
   return written && closed;

@@ -372,6 +372,13 @@ class CheckerOnExports(unittest.TestCase):
         self.assertIn("HURTEX | 7792314506 | 04-03-2024 | 10-03-2024 | Borvik", out)
 
 
+# The files kept as finished lines: the checker's row name and the former of the line.
+KEPT_LINE_FORMERS = {"FAKT_NAG.TXT": ("InvoiceHeaderRow", "FormInvoiceHeader"),
+                     "FAKT_POZ.TXT": ("InvoiceLineRow", "FormInvoiceLine")}
+# A part a former is given -> the column it is written into, where their names differ.
+KEPT_PART_COLUMNS = {"Warehouse": "ProductId", "CustomerNumber": "CustomerId"}
+
+
 def c_structs(text):
     """struct name -> {char field: its size in bytes} of the packed structs of a header."""
     structs = {}
@@ -398,12 +405,19 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
         self.files = {m[0]: (m[1], m[2], m[3]) for m in re.findall(
             r'ExportFileFormat \w+ = \{\s*"([A-Z_]+\.TXT)", "([^"]*)\\n",\s*sizeof\((\w+)\), '
             r'(\w+)\}', formats_cpp)}
+        # The files whose rows are kept as their finished lines: no row struct, a former of
+        # collect/finished_lines.cpp that places the parts it is given.
+        for name, header in re.findall(
+                r'ExportFileFormat \w+ = \{\s*"([A-Z_]+\.TXT)", "([^"]*)\\n",\s*0,\s*nullptr\}',
+                formats_cpp):
+            self.files[name] = (header, KEPT_LINE_FORMERS[name][0], KEPT_LINE_FORMERS[name][1])
         # line former -> [(quoted, field)] in the order it places them
         self.lines = {}
         for former, body in re.findall(r"void (Form\w+Line)\(char\* line, const void\* row\) "
                                        r"\{(.*?)\n\}", formats_cpp, re.S):
             self.lines[former] = [(how == "Quoted", field) for how, field in
                                   re.findall(r"\.(Quoted|Plain)\(r\.(\w+)\)", body)]
+        self.read_kept_line_formers()
         info = re.search(r'snprintf\(line, kExportLineSize, "(.*?)\\n", (.*?)\);', formats_cpp,
                          re.S)
         self.info_format = info.group(1)
@@ -411,6 +425,65 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
         self.info_header = re.search(r'kInfoHeaderLine = "(.*?)\\n"', formats_h).group(1)
         self.doubled = self.fields_quotes_are_doubled_in(
             ["collect/products.cpp", "collect/row_builders.cpp", "files/writer.cpp"])
+
+    def read_kept_line_formers(self):
+        """The fields a kept line's former places, in order, quoted or not (a field right after
+        a quote), and the longest text each takes: a host text the characters its copy is given,
+        a number the room of its field (kNumberFieldSize for the decimals) less the terminator.
+        The formers write through a line builder (Char, Separator, Text, Number) or straight into
+        the line (characters, memcpy of separators, Format* and PutText of the parts)."""
+        text_functions = source("collect/text_functions.h")
+        constants = {}
+        for name in ("kNumberFieldSize", "kDateFieldSize"):
+            constants[name] = int(re.search(r"constexpr std::size_t %s = (\d+);" % name,
+                                            text_functions).group(1))
+        for name, value in re.findall(r"constexpr std::size_t (k\w+Chars) = (\d+);",
+                                      source("collect/finished_lines.h")):
+            constants[name] = int(value)
+        def size(expression):
+            parts = expression.split(" - ")
+            value = int(parts[0]) if parts[0].isdigit() else constants[parts[0]]
+            return value - (int(parts[1]) if len(parts) > 1 else 0)
+        token = re.compile(
+            r"Char\('(?P<char>.)'\)|(?P<sep>Separator\(\))|\*o\+\+ = '(?P<put>\\?.)'|"
+            r'memcpy\(o, "(?P<bytes>(?:\\.|[^"\\])*)", \d+\)|'
+            r"(?<!Put)Text\(parts\.(?P<text>\w+), (?P<chars>[^)]*)\)|"
+            r"PutText\(o, parts\.(?P<put_text>\w+), parts\.\w+, (?P<put_chars>\w+)\)|"
+            r"Number\((?P<number_size>\w+),[^;]*?parts\.(?P<number>\w+)|"
+            r"Format\w+\(o, (?P<format_size>\w+), [^;]*?parts\.(?P<format>\w+)|"
+            r"Format(?:Thousandths|Decimal)\(o, parts\.(?P<decimal>\w+)")
+        lines_cpp = source("collect/finished_lines.cpp")
+        for row, former in KEPT_LINE_FORMERS.values():
+            body = re.search(r"void %s\(KeptLineHead\* record, const \w+& parts\) \{(.*?)\n\}"
+                             % former, lines_cpp, re.S).group(1)
+            placed, widths, before = [], {}, None
+            for m in token.finditer(body):
+                if m.group("char") or m.group("put"):
+                    before = (m.group("char") or m.group("put")).replace("\\", "")
+                    continue
+                if m.group("sep"):
+                    before = ";"
+                    continue
+                if m.group("bytes") is not None:
+                    before = m.group("bytes").replace("\\", "")[-1:]
+                    continue
+                if m.group("text"):
+                    part, width = m.group("text"), size(m.group("chars"))
+                elif m.group("put_text"):
+                    part, width = m.group("put_text"), size(m.group("put_chars"))
+                elif m.group("number"):
+                    part, width = m.group("number"), size(m.group("number_size")) - 1
+                elif m.group("format"):
+                    part, width = m.group("format"), size(m.group("format_size")) - 1
+                else:
+                    part, width = m.group("decimal"), constants["kNumberFieldSize"] - 1
+                field = KEPT_PART_COLUMNS.get(part, part)
+                if placed and placed[-1][1] == field:
+                    continue
+                placed.append((before == '"', field))
+                widths[field] = width + 1
+            self.lines[former] = placed
+            self.structs[row] = widths
 
     @staticmethod
     def fields_quotes_are_doubled_in(paths):
@@ -451,11 +524,6 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
                     self.assertEqual((row, c.field) in self.doubled,
                                      c.quoting == formats.DOUBLED, c)
                     room = self.structs[row][c.field] - 1
-                    if (row, c.field) == ("InvoiceHeaderRow", "Seller"):
-                        # the builder copies at most 50 characters into its wider field
-                        self.assertIn("CopyText(row->Seller, h.seller, 50);",
-                                      source("collect/row_builders.cpp"))
-                        room = 50
                     self.assertEqual(c.width, room, c)
 
 

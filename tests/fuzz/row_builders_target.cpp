@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+#include "collect/finished_lines.h"
+#include "collect/line_text.h"
 #include "collect/rows.h"
 #include "collect/sort.h"
 #include "contract/host_calls.h"
@@ -163,6 +165,98 @@ bool IsExportDateOrEmpty(const char* t) {
 bool CollectionSound(const RecArray& r) {
   return r.Count >= 0 && r.Count <= r.Capacity && (r.Rows == nullptr) == (r.Capacity == 0);
 }
+// A collection of kept lines: its blocks hold at least 50 lines each, short lines many more.
+bool KeptCollectionSound(const RecArray& r) {
+  return r.Count >= 0 && r.Capacity % kRowsPerGrowth == 0 && (r.Count == 0 || r.Capacity > 0) &&
+         (r.Rows == nullptr) == (r.Capacity == 0);
+}
+
+// Whether text at at is "...": the characters up to the next quote, a separator after it.
+bool QuotedDigits(const std::string& line, std::size_t& at, std::string* digits) {
+  const std::size_t end = line.find('"', at);
+  if (end == std::string::npos) return false;
+  *digits = line.substr(at, end - at);
+  at = end + 1;
+  return true;
+}
+
+// The columns after the document number of a kept line, for a document number of d characters
+// (a host text may hold "\";\"", so every length a document number can have is tried).
+bool InvoiceLineAfterDocument(const std::string& line, std::size_t at, const KeptLineHead& head) {
+  if (line.compare(at, 3, "\";\"") != 0) return false;
+  at += 3;
+  std::string id;
+  if (!QuotedDigits(line, at, &id)) return false;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%03d%06d", head.Warehouse, head.Product);
+  if (id != expected || line.compare(at, 1, ";") != 0) return false;
+  ++at;
+  const std::size_t q = line.find(';', at);
+  if (q == std::string::npos) return false;
+  const std::size_t v = line.find(';', q + 1);
+  if (v == std::string::npos) return false;
+  const std::string quantity = line.substr(at, q - at), value = line.substr(q + 1, v - q - 1);
+  return IsNumberOrEmpty(quantity.c_str()) && IsNumberOrEmpty(value.c_str()) &&
+         (value.empty() == (head.EmptyValueDocument != 0));
+}
+
+const char* InvoiceLineSound(const std::string& line, const KeptLineHead& head) {
+  if (head.Warehouse < 0 || head.Warehouse >= kWarehouseEntries)
+    return "an invoice line from a warehouse outside the selection";
+  std::size_t at = 0;
+  std::string number;
+  if (line.compare(0, 1, "\"") != 0 || !QuotedDigits(line, ++at, &number) || number.size() < 4 ||
+      number.find_first_not_of("0123456789") != std::string::npos ||
+      line.compare(at, 2, ";\"") != 0)
+    return "an invoice line that does not begin with its quoted line number";
+  at += 2;
+  if (head.EmptyValueDocument != 0) {
+    std::size_t length = 0;
+    if (EmptyValueDocumentOf(&head, &length) != KeptLineText(&head) + at)
+      return "an invoice line whose left-out value names no document";
+  }
+  for (std::size_t d = 0; d <= 50 && at + d <= line.size(); ++d)
+    if (InvoiceLineAfterDocument(line, at + d, head)) return nullptr;
+  return "an invoice line whose identifier or numbers are not its own";
+}
+
+const char* HeaderLineSound(const std::string& line, const KeptLineHead&) {
+  // "document";"customer";"date";...: the customer identifier is digits (or a sign), the date
+  // DD-MM-YYYY or empty, whatever the document number holds.
+  for (std::size_t d = 0; d <= 50 && 1 + d < line.size(); ++d) {
+    std::size_t at = 1 + d;
+    std::string customer, date;
+    if (line.compare(at, 3, "\";\"") != 0) continue;
+    at += 3;
+    if (!QuotedDigits(line, at, &customer) || line.compare(at, 2, ";\"") != 0) continue;
+    at += 2;
+    if (customer.empty() || customer.find_first_not_of("-0123456789") != std::string::npos)
+      continue;
+    if (!QuotedDigits(line, at, &date) || line.compare(at, 2, ";\"") != 0) continue;
+    if (IsExportDateOrEmpty(date.c_str())) return nullptr;
+  }
+  return "an invoice header line without its customer identifier and issue date";
+}
+
+// Every kept line: its length is its text's and within the longest, it ends in its one line
+// feed and holds no other control byte, and its columns are sound.
+const char* CheckKeptLines(const RecArray& lines, std::size_t longest,
+                           const char* (*sound)(const std::string&, const KeptLineHead&)) {
+  KeptLines kept(lines);
+  for (int32_t i = 0; i < lines.Count; ++i) {
+    const KeptLineHead* head = kept.Next();
+    if (head == nullptr) return "a collection of kept lines holding fewer lines than it counts";
+    const char* text = KeptLineText(head);
+    if (head->Length == 0 || head->Length > longest || std::strlen(text) != head->Length)
+      return "a kept line whose length is not its text's";
+    if (text[head->Length - 1] != '\n') return "a kept line cut short";
+    for (std::size_t k = 0; k + 1 < head->Length; ++k)
+      if (IsControlByte(text[k])) return "a kept line with a control byte";
+    if (const char* p = sound(std::string(text, head->Length), *head)) return p;
+  }
+  if (kept.Next() != nullptr) return "a collection of kept lines holding more lines than it counts";
+  return nullptr;
+}
 
 const char* CheckLines(const RecArray& rows, const ExportFileFormat& format) {
   char line[kExportLineSize];
@@ -189,18 +283,13 @@ const char* CheckSorted(const RecArray& rows, int (*compare)(const void*, const 
 }
 
 const char* CheckRows(const CExportZOLT& e) {
-  for (const RecArray* r : {&e.InvoiceHeaders, &e.InvoiceLines, &e.Customers, &e.Stock, &e.Products})
+  for (const RecArray* r : {&e.Customers, &e.Stock, &e.Products})
     if (!CollectionSound(*r)) return "a collection whose count, capacity and rows disagree";
+  for (const RecArray* r : {&e.InvoiceHeaders, &e.InvoiceLines})
+    if (!KeptCollectionSound(*r)) return "a collection whose count, capacity and blocks disagree";
 
-  for (int32_t i = 0; i < e.InvoiceHeaders.Count; ++i) {
-    const auto& r = RowAt<InvoiceHeaderRow>(e.InvoiceHeaders, i);
-    if (!Terminated(r.DocumentNumber) || !Terminated(r.CustomerId) || !Terminated(r.IssueDate) ||
-        !Terminated(r.DocumentNumber2) || !Terminated(r.Seller))
-      return "an invoice header field not terminated within its field";
-    if (std::strlen(r.DocumentNumber) > 50 || std::strlen(r.Seller) > 50)
-      return "an invoice header text longer than 50 characters";
-    if (!IsExportDateOrEmpty(r.IssueDate)) return "an issue date that is not DD-MM-YYYY";
-  }
+  if (const char* p = CheckKeptLines(e.InvoiceHeaders, kLongestInvoiceHeaderLine, HeaderLineSound))
+    return p;
   for (int32_t i = 0; i < e.Customers.Count; ++i) {
     const auto& r = RowAt<CustomerRow>(e.Customers, i);
     if (!Terminated(r.CustomerId) || !Terminated(r.Name) || !Terminated(r.Address) ||
@@ -213,18 +302,8 @@ const char* CheckRows(const CExportZOLT& e) {
       return "a customer text with a quote that is not doubled";
     if (std::strchr(r.Nip, '-')) return "a NIP with a hyphen";
   }
-  for (int32_t i = 0; i < e.InvoiceLines.Count; ++i) {
-    const auto& r = RowAt<InvoiceLineRow>(e.InvoiceLines, i);
-    if (!Terminated(r.LineNumber) || !Terminated(r.DocumentNumber) || !Terminated(r.ProductId) ||
-        !Terminated(r.Quantity) || !Terminated(r.Value) || !Terminated(r.Unit))
-      return "an invoice line field not terminated within its field";
-    if (!IsProductId(r.ProductId, r.Warehouse, r.Product))
-      return "an invoice line's product identifier that is not its numbers";
-    if (!IsNumberOrEmpty(r.Quantity) || !IsNumberOrEmpty(r.Value))
-      return "an invoice line number field that is not a number";
-    if (r.Warehouse < 0 || r.Warehouse >= kWarehouseEntries)
-      return "an invoice line from a warehouse outside the selection";
-  }
+  if (const char* p = CheckKeptLines(e.InvoiceLines, kLongestInvoiceLine, InvoiceLineSound))
+    return p;
   for (int32_t i = 0; i < e.Stock.Count; ++i) {
     const auto& r = RowAt<StockRow>(e.Stock, i);
     if (!Terminated(r.StockDate) || !Terminated(r.ProductId) || !Terminated(r.Stock) ||
@@ -258,8 +337,7 @@ const char* CheckRows(const CExportZOLT& e) {
   const struct {
     const RecArray* rows;
     const ExportFileFormat* format;
-  } files[] = {{&e.Products, &kProductsFile},         {&e.Customers, &kCustomersFile},
-               {&e.InvoiceHeaders, &kInvoiceHeadersFile}, {&e.InvoiceLines, &kInvoiceLinesFile},
+  } files[] = {{&e.Products, &kProductsFile}, {&e.Customers, &kCustomersFile},
                {&e.Stock, &kStockFile}};
   for (const auto& f : files)
     if (const char* p = CheckLines(*f.rows, *f.format)) return p;

@@ -1,14 +1,18 @@
 // The lines of the six export files, formed from rows exactly as the producer's system reads them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "collect/finished_lines.h"
 #include "collect/rows.h"
 #include "files/export_formats.h"
 #include "files/export_folder.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/kept_lines.h"
 
 namespace zolt {
 namespace {
@@ -20,6 +24,28 @@ std::string LineOf(const ExportFileFormat& format, const Row& row) {
   std::memset(line, 'X', sizeof line);
   format.FormLine(line, &row);
   return line;
+}
+
+using H = testing::HostText;
+
+// The text of a kept line formed into a record, checked against the record's head.
+template <typename Parts, typename Form>
+std::string KeptText(const Parts& parts, Form form, std::size_t longest) {
+  std::vector<char> record(KeptRecordSize(longest) + 16, 'X');
+  auto* head = reinterpret_cast<KeptLineHead*>(record.data());
+  form(head, parts);
+  const char* text = KeptLineText(head);
+  EXPECT_LE(head->Length, longest);
+  EXPECT_EQ(std::strlen(text), head->Length) << "terminated at its length";
+  for (std::size_t i = KeptRecordSize(longest); i < record.size(); ++i)
+    EXPECT_EQ(record[i], 'X') << "nothing written past the room of the longest record";
+  return std::string(text, head->Length);
+}
+std::string KeptInvoiceLine(const InvoiceLineParts& parts) {
+  return KeptText(parts, FormInvoiceLine, kLongestInvoiceLine);
+}
+std::string KeptHeaderLine(const InvoiceHeaderParts& parts) {
+  return KeptText(parts, FormInvoiceHeader, kLongestInvoiceHeaderLine);
 }
 
 template <typename Row>
@@ -70,48 +96,88 @@ TEST(ExportFormats, CustomerLineKeepsAPercentSignAndEmptyFields) {
 }
 
 TEST(ExportFormats, InvoiceHeaderLineWritesADocumentNumberQuoteUndoubled) {
-  auto row = ZeroRow<InvoiceHeaderRow>();
-  std::strcpy(row.DocumentNumber, "FS \"A\" 1");
-  std::strcpy(row.CustomerId, "000077");
-  std::strcpy(row.IssueDate, "04-03-2024");
-  std::strcpy(row.Seller, "Anna Nowak");
-  EXPECT_EQ(LineOf(kInvoiceHeadersFile, row),
+  EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{H("FS \"A\" 1"), 77, H("04-03-2024"), nullptr,
+                                            H("Anna Nowak")}),
             "\"FS \"A\" 1\";\"000077\";\"04-03-2024\";\"\";\"Anna Nowak\"\n");
+  EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{H("FV 1"), 80, H("04-03-2024"), H("WZ 1"), H("Jan")}),
+            "\"FV 1\";\"000080\";\"04-03-2024\";\"WZ 1\";\"Jan\"\n");
 }
 
 TEST(ExportFormats, InvoiceLineWritesNumbersAndUnitWithoutQuotes) {
-  auto row = ZeroRow<InvoiceLineRow>();
-  std::strcpy(row.LineNumber, "0004");
-  std::strcpy(row.DocumentNumber, "FV 101/03/2024");
-  std::strcpy(row.ProductId, "001000023");
-  std::strcpy(row.Quantity, "12.500");
-  std::strcpy(row.Value, "-13.40");
-  std::strcpy(row.Unit, "szt.\"B\"");
-  EXPECT_EQ(LineOf(kInvoiceLinesFile, row),
+  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{4, H("FV 101/03/2024"), -1, 1, 23, 12500, -13.40,
+                                             H("szt.\"B\""), -1}),
             "\"0004\";\"FV 101/03/2024\";\"001000023\";12.500;-13.40;szt.\"B\"\n");
+  // Texts already copied (a document number for all its lines, a merged line's unit) are taken
+  // as they stand, for their lengths.
+  EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{12, "FV 2", 4, 10, 4, -250, 0.0, "kgXX", 2}),
+            "\"0012\";\"FV 2\";\"010000004\";-0.250;0.00;kg\n");
+}
+
+// The numbers of a kept line take exactly their texts' room, whatever their widths: line numbers
+// past four digits, identifiers past their nine, quantities of every number of digits.
+TEST(ExportFormats, AKeptLinesNumbersTakeTheirTextsLengths) {
+  const int32_t quantities[] = {0,       1,        -1,        999,         1000,       -1000,
+                                9999,    10000,    -99999,    999999,      1000000,    123456789,
+                                INT32_MAX, INT32_MIN, -1000000000};
+  const int32_t lineNumbers[] = {1, 9999, 10000, 2147483647};
+  const int16_t warehouses[] = {0, 999, 1000, -1};
+  for (int32_t q : quantities)
+    for (int32_t n : lineNumbers)
+      for (int16_t w : warehouses) {
+        SCOPED_TRACE(::testing::Message() << q << " " << n << " " << w);
+        char quantity[32], number[32], id[32];
+        std::snprintf(quantity, sizeof quantity, "%0.3f", q / 1000.0);
+        std::snprintf(number, sizeof number, "%04d", n);
+        std::snprintf(id, sizeof id, "%03d%06d", w, 32767);
+        EXPECT_EQ(KeptInvoiceLine(
+                      InvoiceLineParts{n, H("FV 1"), -1, w, 32767, q, 1.5, H("kg"), -1}),
+                  "\"" + std::string(number) + "\";\"FV 1\";\"" + id + "\";" + quantity +
+                      ";1.50;kg\n");
+      }
 }
 
 // Each field's text is taken up to its terminator, or whole when it fills the field without one
 // (the next field's bytes never leak in): texts of every length around a word's, up to the width.
 TEST(ExportFormats, AFieldIsTakenToItsTerminatorOrToItsWidth) {
-  for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 19u, 20u, 21u, 49u, 50u, 51u}) {
+  for (std::size_t length :
+       {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 11u, 19u, 20u, 21u, 49u, 50u, 51u}) {
     SCOPED_TRACE(length);
-    InvoiceLineRow row;
-    std::memset(&row, 0x7F, sizeof row);  // no terminator anywhere but where one is placed
+    StockRow row;
+    std::memset(&row, 'z', sizeof row);  // no terminator anywhere but where one is placed
     auto fill = [&](char* field, std::size_t width, char c) {
       const std::size_t n = length < width ? length : width;
       std::memset(field, c, n);
       if (n < width) field[n] = 0;
       return std::string(n, c);
     };
-    const std::string a = fill(row.LineNumber, sizeof row.LineNumber, 'a');
-    const std::string b = fill(row.DocumentNumber, sizeof row.DocumentNumber, 'b');
-    const std::string c = fill(row.ProductId, sizeof row.ProductId, 'c');
-    const std::string d = fill(row.Quantity, sizeof row.Quantity, 'd');
-    const std::string e = fill(row.Value, sizeof row.Value, 'e');
-    const std::string f = fill(row.Unit, sizeof row.Unit, 'f');
-    EXPECT_EQ(LineOf(kInvoiceLinesFile, row),
-              "\"" + a + "\";\"" + b + "\";\"" + c + "\";" + d + ";" + e + ";" + f + "\n");
+    const std::string a = fill(row.StockDate, sizeof row.StockDate, 'a');
+    const std::string b = fill(row.ProductId, sizeof row.ProductId, 'b');
+    const std::string c = fill(row.Stock, sizeof row.Stock, 'c');
+    const std::string d = fill(row.Unit, sizeof row.Unit, 'd');
+    const std::string e = fill(row.WarehouseSymbol, sizeof row.WarehouseSymbol, 'e');
+    EXPECT_EQ(LineOf(kStockFile, row),
+              "\"" + a + "\";\"" + b + "\";" + c + ";\"" + d + "\";\"" + e + "\"\n");
+  }
+}
+
+// The host texts of a kept line are taken up to their terminators or their first 50
+// characters, whatever follows them in the host's record.
+TEST(ExportFormats, AKeptLineTakesAHostTextToItsTerminatorOrTo50Characters) {
+  for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 49u, 50u, 51u, 60u}) {
+    SCOPED_TRACE(length);
+    char document[64], unit[64], seller[64];
+    for (auto [text, c] : {std::pair{document, 'b'}, {unit, 'u'}, {seller, 's'}}) {
+      std::memset(text, 'z', 64);
+      std::memset(text, c, length);
+      if (length < 64) text[length] = 0;
+    }
+    const std::size_t kept = length < 50 ? length : 50;
+    EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{1, document, -1, 1, 2, 1000, 1.0, unit, -1}),
+              "\"0001\";\"" + std::string(kept, 'b') + "\";\"001000002\";1.000;1.00;" +
+                  std::string(kept, 'u') + "\n");
+    EXPECT_EQ(KeptHeaderLine(InvoiceHeaderParts{document, 5, H("04-03-2024"), unit, seller}),
+              "\"" + std::string(kept, 'b') + "\";\"000005\";\"04-03-2024\";\"" +
+                  std::string(kept, 'u') + "\";\"" + std::string(kept, 's') + "\"\n");
   }
 }
 
@@ -128,14 +194,19 @@ TEST(ExportFormats, ControlBytesOfAFieldAreWrittenAsBlanks) {
           const unsigned char b = blank ? byte : kept[at % sizeof kept];
           SCOPED_TRACE(::testing::Message() << "length " << length << " at " << at << " byte "
                                             << int(b));
-          auto row = ZeroRow<InvoiceLineRow>();
           std::string text(length, 'u');
           text[at] = char(b);
-          std::memcpy(row.Unit, text.data(), length < sizeof row.Unit ? length : 50);
-          std::strcpy(row.DocumentNumber, "FV\t1");
           std::string expected = text.substr(0, 50);
           if (blank) expected[at] = ' ';
-          EXPECT_EQ(LineOf(kInvoiceLinesFile, row), "\"\";\"FV 1\";\"\";;;" + expected + "\n");
+          // In a host text of a kept line,
+          EXPECT_EQ(KeptInvoiceLine(InvoiceLineParts{0, H("FV\t1"), -1, 0, 0, 0, 0.0,
+                                                     H(text.c_str()), -1}),
+                    "\"0000\";\"FV 1\";\"000000000\";0.000;0.00;" + expected + "\n");
+          // and in a row's field.
+          auto row = ZeroRow<StockRow>();
+          std::memcpy(row.Unit, text.data(), length < sizeof row.Unit ? length : 50);
+          std::strcpy(row.StockDate, "10\t03");
+          EXPECT_EQ(LineOf(kStockFile, row), "\"10 03\";\"\";;\"" + expected + "\";\"\"\n");
         }
       }
     }

@@ -43,7 +43,7 @@ constexpr char kSizesAlert[] = "Rozmiary rekordów niektórych tabel nie zgadzaj
 // kept, and only a line that could no longer merge with an earlier equal one makes the export
 // incomplete. So a run whose only injected failures hit merge work areas must give the notice
 // exactly when its files differ from the complete export.
-constexpr uint32_t kMergeAreaBytes = 960000;
+constexpr uint32_t kMergeAreaBytes = 365000;
 
 bool OnlyMergeAreasFailed(const ExportOutcome& o) {
   return o.stats.allocFailures > 0 && o.stats.smallestFailedAlloc >= kMergeAreaBytes;

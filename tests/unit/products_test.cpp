@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "collect/finished_lines.h"
 #include "contract/host_calls.h"
 #include "tests/unit/collect_fixture.h"
+#include "tests/unit/kept_lines.h"
 #include "tests/unit/slot_override.h"
 
 namespace zolt {
@@ -19,14 +21,14 @@ using Strings = std::vector<std::string>;
 
 class ProductsTest : public testing::CollectTest {
  protected:
-  // An invoice line row as the scans leave it; only its two numbers are read here.
+  // An invoice line as the scans keep it; only its two numbers are read here.
   void AddLine(int16_t product, int16_t warehouse) {
-    auto* row = static_cast<InvoiceLineRow*>(
-        AppendZeroRow(exporter->InvoiceLines, sizeof(InvoiceLineRow), exporter->RowsDropped));
-    ASSERT_NE(row, nullptr);
-    row->Product = product;
-    row->Warehouse = warehouse;
-    ++exporter->InvoiceLines.Count;
+    KeptLineHead* line =
+        AppendKeptLine(exporter->InvoiceLines, kInvoiceLineRecord, exporter->RowsDropped);
+    ASSERT_NE(line, nullptr);
+    const testing::HostText document("FV 1"), unit("szt.");
+    FormInvoiceLine(line, InvoiceLineParts{1, document, -1, warehouse, product, 1000, 1.0, unit, -1});
+    CountKeptLine(exporter->InvoiceLines, line);
   }
 };
 

@@ -1,17 +1,24 @@
 // The row builders: header, customer and invoice line rows, and what a failed append drops.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "collect/finished_lines.h"
 #include "tests/unit/collect_fixture.h"
+#include "tests/unit/kept_lines.h"
 
 namespace zolt {
 namespace {
 
 using testing::Mz;
 using Strings = std::vector<std::string>;
+using testing::Column;
+using testing::InvoiceHeadersOf;
+using testing::InvoiceLineFields;
+using testing::InvoiceLinesOf;
 
 class RowBuildersTest : public testing::CollectTest {};
 
@@ -20,18 +27,20 @@ TEST_F(RowBuildersTest, HeaderRowsCarryTheDocumentsTexts) {
   exporter->ScanDocuments103();
   exporter->ScanDocuments811();
   ASSERT_EQ(exporter->InvoiceHeaders.Count, 7);
-  const auto& h103 = RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 0);
-  EXPECT_STREQ(h103.DocumentNumber, "FV 1");
-  EXPECT_STREQ(h103.CustomerId, "000080");
-  EXPECT_STREQ(h103.IssueDate, "04-03-2024");
-  EXPECT_STREQ(h103.DocumentNumber2, "WZ 1");
-  EXPECT_STREQ(h103.Seller, "Jan Kowalski");
-  const auto& h811 = RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 1);
-  EXPECT_STREQ(h811.DocumentNumber, "FS 1");
-  EXPECT_STREQ(h811.CustomerId, "000077") << "the second customer number when the first is 0";
-  EXPECT_STREQ(h811.DocumentNumber2, "");
-  EXPECT_STREQ(h811.Seller, "Anna Nowak");
-  EXPECT_STREQ(RowAt<InvoiceHeaderRow>(exporter->InvoiceHeaders, 6).CustomerId, "000000");
+  const auto headers = InvoiceHeadersOf(exporter->InvoiceHeaders);
+  ASSERT_EQ(headers.size(), 7u);
+  const auto& h103 = headers[0];
+  EXPECT_EQ(h103.DocumentNumber, "FV 1");
+  EXPECT_EQ(h103.CustomerId, "000080");
+  EXPECT_EQ(h103.IssueDate, "04-03-2024");
+  EXPECT_EQ(h103.DocumentNumber2, "WZ 1");
+  EXPECT_EQ(h103.Seller, "Jan Kowalski");
+  const auto& h811 = headers[1];
+  EXPECT_EQ(h811.DocumentNumber, "FS 1");
+  EXPECT_EQ(h811.CustomerId, "000077") << "the second customer number when the first is 0";
+  EXPECT_EQ(h811.DocumentNumber2, "");
+  EXPECT_EQ(h811.Seller, "Anna Nowak");
+  EXPECT_EQ(headers[6].CustomerId, "000000");
 }
 
 TEST_F(RowBuildersTest, CustomerRowsFallBackToTheDocumentFieldByField) {
@@ -81,21 +90,31 @@ TEST_F(RowBuildersTest, InvoiceLineRowsFormatIdentifiersAndNumbers) {
         {"product": 5, "quantity": 1500, "value1": 1.0e30}]}]})");
   exporter->ScanDocuments811();
   ASSERT_EQ(exporter->InvoiceLines.Count, 3);
-  const auto& a = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 0);
-  EXPECT_STREQ(a.LineNumber, "0001");
-  EXPECT_STREQ(a.DocumentNumber, "FS 1");
-  EXPECT_STREQ(a.ProductId, "001000023");
-  EXPECT_STREQ(a.Quantity, "0.250");
-  EXPECT_STREQ(a.Value, "0.05");
-  EXPECT_STREQ(a.Unit, "szt.");
+  const auto lines = InvoiceLinesOf(exporter->InvoiceLines);
+  ASSERT_EQ(lines.size(), 3u);
+  const auto& a = lines[0];
+  EXPECT_EQ(a.LineNumber, "0001");
+  EXPECT_EQ(a.DocumentNumber, "FS 1");
+  EXPECT_EQ(a.ProductId, "001000023");
+  EXPECT_EQ(a.Quantity, "0.250");
+  EXPECT_EQ(a.Value, "0.05");
+  EXPECT_EQ(a.Unit, "szt.");
   EXPECT_EQ(+a.Product, 23);
   EXPECT_EQ(+a.Warehouse, 1);
-  const auto& b = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 1);
-  EXPECT_STREQ(b.ProductId, "010000004");
-  EXPECT_STREQ(b.Quantity, "-0.250");
-  EXPECT_STREQ(b.Value, "0.00");
-  // A value whose text has no room in its field is left out, not cut.
-  EXPECT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, 2).Value, "");
+  const auto& b = lines[1];
+  EXPECT_EQ(b.ProductId, "010000004");
+  EXPECT_EQ(b.Quantity, "-0.250");
+  EXPECT_EQ(b.Value, "0.00");
+  // A value whose text has no room in its field is left out, not cut; the line says so, with
+  // its document number, for the summary's notice.
+  EXPECT_EQ(lines[2].Value, "");
+  KeptLines kept(exporter->InvoiceLines);
+  EXPECT_EQ(kept.Next()->EmptyValueDocument, 0);
+  EXPECT_EQ(kept.Next()->EmptyValueDocument, 0);
+  const KeptLineHead* empty = kept.Next();
+  std::size_t length = 0;
+  const char* document = EmptyValueDocumentOf(empty, &length);
+  EXPECT_EQ(std::string(document, length), "FS 1");
 }
 
 TEST_F(RowBuildersTest, OneRowPerCustomerHoldsTheLastDocumentsTexts) {
@@ -135,21 +154,43 @@ TEST_F(RowBuildersTest, AnAllocationFailureDropsJustThatRow) {
   EXPECT_EQ(Stats().allocFailures, 1);
   EXPECT_EQ(exporter->InvoiceHeaders.Count, 1);
   EXPECT_EQ(exporter->Customers.Count, 1);
-  EXPECT_EQ(ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, LineNumber),
+  EXPECT_EQ(Column(InvoiceLinesOf(exporter->InvoiceLines), &InvoiceLineFields::LineNumber),
             (Strings{"0002", "0003"}));
   EXPECT_EQ(exporter->InvoiceLines.Capacity, 50);
 }
 
-TEST_F(RowBuildersTest, CollectionsGrowByFiftyRows) {
+// A block of kept lines has room for 50 of the longest lines, so short lines fill it with many
+// more; the next block comes only when the next line may not fit, and every line is kept in its
+// order across the blocks.
+TEST_F(RowBuildersTest, KeptLinesFillTheirBlocksBeforeANewOneIsTaken) {
+  constexpr int kLines = 400;
   std::string lines;
-  for (int i = 1; i <= 51; ++i)
+  for (int i = 1; i <= kLines; ++i)
     lines += (i > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(i) +
              R"(, "quantity": 1})";
   StartWithData(R"({"documents": [{"family": 811, "date": "2024-03-04", "lines": [)" + lines + "]}]}");
+  const int32_t callsBefore = Stats().allocCalls;
   exporter->ScanDocuments811();
-  EXPECT_EQ(exporter->InvoiceLines.Count, 51);
-  EXPECT_EQ(exporter->InvoiceLines.Capacity, 100);
+  ASSERT_EQ(exporter->InvoiceLines.Count, kLines);
   EXPECT_EQ(exporter->InvoiceHeaders.Capacity, 50);
+  const auto texts = testing::KeptLineTexts(exporter->InvoiceLines);
+  std::size_t bytes = 0;
+  for (const std::string& t : texts) bytes += KeptRecordSize(t.size());
+  // As many blocks as the bytes need, and one more at most for the room each leaves at its end.
+  const std::size_t blockRoom = kRowsPerGrowth * kInvoiceLineRecord;
+  const int32_t blocks = exporter->InvoiceLines.Capacity / kRowsPerGrowth;
+  EXPECT_GE(std::size_t(blocks) * blockRoom, bytes);
+  EXPECT_LE(std::size_t(blocks - 1) * (blockRoom - kInvoiceLineRecord), bytes);
+  EXPECT_LT(blocks, kLines / 50) << "fewer blocks than rows of 50 would take";
+  // Header block and table, customer index, block and table, then the line blocks and one table.
+  EXPECT_EQ(Stats().allocCalls - callsBefore, 2 + 3 + blocks + 1);
+  const auto kept = InvoiceLinesOf(exporter->InvoiceLines);
+  for (int i = 0; i < kLines; ++i) {
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04d", i + 1);
+    ASSERT_EQ(kept[i].LineNumber, expected);
+    ASSERT_EQ(+kept[i].Product, i + 1);
+  }
 }
 
 }  // namespace

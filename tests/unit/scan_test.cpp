@@ -7,11 +7,17 @@
 #include "contract/host_calls.h"
 #include "host/torvel/state.h"
 #include "tests/unit/collect_fixture.h"
+#include "tests/unit/kept_lines.h"
 
 namespace zolt {
 namespace {
 
 using Strings = std::vector<std::string>;
+using testing::Column;
+using testing::InvoiceHeaderFields;
+using testing::InvoiceHeadersOf;
+using testing::InvoiceLineFields;
+using testing::InvoiceLinesOf;
 
 class ScanTest : public testing::CollectTest {
  protected:
@@ -20,15 +26,19 @@ class ScanTest : public testing::CollectTest {
     exporter->ScanDocuments811();
   }
   Strings HeaderNumbers() const {
-    return ZOLT_COLUMN(exporter->InvoiceHeaders, InvoiceHeaderRow, DocumentNumber);
+    return Column(InvoiceHeadersOf(exporter->InvoiceHeaders), &InvoiceHeaderFields::DocumentNumber);
   }
   Strings LineNumbers() const {
-    return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, LineNumber);
+    return Column(InvoiceLinesOf(exporter->InvoiceLines), &InvoiceLineFields::LineNumber);
   }
-  Strings Quantities() const { return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, Quantity); }
-  Strings Values() const { return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, Value); }
+  Strings Quantities() const {
+    return Column(InvoiceLinesOf(exporter->InvoiceLines), &InvoiceLineFields::Quantity);
+  }
+  Strings Values() const {
+    return Column(InvoiceLinesOf(exporter->InvoiceLines), &InvoiceLineFields::Value);
+  }
   Strings ProductIds() const {
-    return ZOLT_COLUMN(exporter->InvoiceLines, InvoiceLineRow, ProductId);
+    return Column(InvoiceLinesOf(exporter->InvoiceLines), &InvoiceLineFields::ProductId);
   }
 };
 
@@ -184,13 +194,17 @@ TEST_F(ScanTest, AFamily103DocumentWithMoreThan5000LinesKeepsEveryLine) {
   const int32_t liveBefore = Stats().liveBlocks;
   exporter->ScanDocuments103();
   ASSERT_EQ(exporter->InvoiceLines.Count, 5003);
-  EXPECT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, 0).Quantity, "2.000");
-  const auto& last = RowAt<InvoiceLineRow>(exporter->InvoiceLines, 5002);
-  EXPECT_STREQ(last.LineNumber, "5003");
-  EXPECT_STREQ(last.ProductId, "000005003");
+  const auto kept = InvoiceLinesOf(exporter->InvoiceLines);
+  EXPECT_EQ(kept[0].Quantity, "2.000");
+  const auto& last = kept[5002];
+  EXPECT_EQ(last.LineNumber, "5003");
+  EXPECT_EQ(last.ProductId, "000005003");
   // Only the collections' blocks remain, the work area was given back: a segment table and its
-  // segments for the headers (1), the customers (1) and the lines (101), and the customer index.
-  EXPECT_EQ(Stats().liveBlocks, liveBefore + (1 + 1) + (1 + 1) + (1 + 101) + 1);
+  // segments for the headers (1), the customers (1) and the lines (one block holds at least 50
+  // of them, these short ones many more), and the customer index.
+  const int32_t lineBlocks = exporter->InvoiceLines.Capacity / kRowsPerGrowth;
+  EXPECT_LT(lineBlocks, 5003 / 100);
+  EXPECT_EQ(Stats().liveBlocks, liveBefore + (1 + 1) + (1 + 1) + (1 + lineBlocks) + 1);
 }
 
 TEST_F(ScanTest, WithoutMemoryForTheWorkAreaNoLineIsLostAndNothingBreaks) {
@@ -258,7 +272,7 @@ TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
   for (int i = 1; i <= 5002; ++i)
     lines += (i > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(i) +
              R"(, "quantity": 1000})";
-  // The allocation call that grows the area to twice its 960000 bytes: the one whose failure
+  // The allocation call that grows the area to twice its 365000 bytes: the one whose failure
   // asked for that much. Found by trying, so that the rows' and indexes' own blocks before it
   // may change without the test missing its point.
   int growth = 0;
@@ -266,7 +280,7 @@ TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
     setup.failAllocAt = n;
     StartWithData(DataSet(Document(103, "FV big", lines)));
     exporter->ScanDocuments103();
-    if (Stats().smallestFailedAlloc == 2 * 960000u) growth = n;
+    if (Stats().smallestFailedAlloc == 2 * 365000u) growth = n;
   }
   ASSERT_NE(growth, 0);
   setup.failAllocAt = growth;
@@ -274,10 +288,11 @@ TEST_F(ScanTest, WhenTheWorkAreaCannotGrowItsSlotsBecomeRowsAndTheScanGoesOn) {
   exporter->ScanDocuments103();
   EXPECT_EQ(Stats().allocFailures, 1);
   ASSERT_EQ(exporter->InvoiceLines.Count, 5002);
+  const auto kept = InvoiceLinesOf(exporter->InvoiceLines);
   for (int32_t i = 0; i < 5002; ++i) {
     char expected[8];
     std::snprintf(expected, sizeof expected, "%04d", i + 1);
-    ASSERT_STREQ(RowAt<InvoiceLineRow>(exporter->InvoiceLines, i).LineNumber, expected);
+    ASSERT_EQ(kept[i].LineNumber, expected);
   }
   EXPECT_EQ(exporter->RowsDropped, 0) << "no line needed a slot that became a row early";
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "collect/finished_lines.h"
 #include "collect/rows.h"
 #include "contract/host_calls.h"
 #include "export/export_object.h"
@@ -41,6 +42,17 @@ class ExportObjectTest : public testing::HostTest {
       void* row = AppendZeroRow(rows, width, owner->RowsDropped);
       ASSERT_NE(row, nullptr) << "row " << i;
       ++rows.Count;
+    }
+  }
+  // Appends n counted kept lines of the longest text, 50 of which fill a block.
+  static void AppendLongestLines(CExportZOLT* owner, RecArray& lines, std::size_t longest, int n) {
+    for (int i = 0; i < n; ++i) {
+      KeptLineHead* line = AppendKeptLine(lines, KeptRecordSize(longest), owner->RowsDropped);
+      ASSERT_NE(line, nullptr) << "line " << i;
+      *line = KeptLineHead{0, 0, 0, static_cast<uint8_t>(longest)};
+      std::memset(KeptLineText(line), 'x', longest);
+      KeptLineText(line)[longest] = 0;
+      CountKeptLine(lines, line);
     }
   }
 };
@@ -172,8 +184,8 @@ TEST_F(ExportObjectTest, DestructionLeavesEverythingEmptyAndZero) {
     SCOPED_TRACE(throughSlot0 ? "virtual table slot 0" : "destructor");
     const int liveBefore = Stats().liveBlocks;
     CExportZOLT* o = BuildInPlace(1);
-    Append(o, o->InvoiceHeaders, sizeof(InvoiceHeaderRow), 3);
-    Append(o, o->InvoiceLines, sizeof(InvoiceLineRow), 51);
+    AppendLongestLines(o, o->InvoiceHeaders, kLongestInvoiceHeaderLine, 3);
+    AppendLongestLines(o, o->InvoiceLines, kLongestInvoiceLine, 51);
     Append(o, o->Customers, sizeof(CustomerRow), 1);
     Append(o, o->Stock, sizeof(StockRow), 50);
     Append(o, o->Products, sizeof(ProductRow), 2);

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "collect/finished_lines.h"
 #include "collect/rows.h"
 #include "contract/host_calls.h"
 #include "export/export_object.h"
 #include "files/export_folder.h"
 #include "host/screen/codepage.h"
+#include "collect/finished_lines.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/kept_lines.h"
 
 namespace zolt {
 namespace {
@@ -57,6 +60,18 @@ class WriterTest : public testing::HostTest {
     EXPECT_NE(row, nullptr);
     ++rows.Count;
     return row;
+  }
+
+  // An invoice line as the scans keep it, its texts taken from host records.
+  void AddLine(InvoiceLineParts parts) {
+    KeptLineHead* line =
+        AppendKeptLine(exporter->InvoiceLines, kInvoiceLineRecord, exporter->RowsDropped);
+    ASSERT_NE(line, nullptr);
+    const testing::HostText document(parts.DocumentNumber), unit(parts.Unit);
+    parts.DocumentNumber = document;
+    parts.Unit = unit;
+    FormInvoiceLine(line, parts);
+    CountKeptLine(exporter->InvoiceLines, line);
   }
 
   std::string Log() const { return ReadFile(home + "/ExportZOLT.log"); }
@@ -119,13 +134,7 @@ TEST_F(WriterTest, RowsBecomeConvertedLinesInCollectionOrder) {
     std::strcpy(c->CustomerId, id);
     std::strcpy(c->Name, "Lip\x86 100% \"\"A\"\" %d");
   }
-  auto* line = AddRow<InvoiceLineRow>(exporter->InvoiceLines);
-  std::strcpy(line->LineNumber, "0001");
-  std::strcpy(line->DocumentNumber, "FV \"1\"");
-  std::strcpy(line->ProductId, "001000023");
-  std::strcpy(line->Quantity, "12.500");
-  std::strcpy(line->Value, "0.00");
-  std::strcpy(line->Unit, "szt.");
+  AddLine(InvoiceLineParts{1, "FV \"1\"", -1, 1, 23, 12500, 0.0, "szt.", -1});
   EXPECT_EQ(exporter->WriteExportFiles(), 0);
 
   EXPECT_EQ(ReadFile(folder + "ODBIORCY.TXT"),
@@ -147,13 +156,7 @@ TEST_F(WriterTest, ControlBytesAndDeleteBecomeBlanksInTheFiles) {
   std::strcpy(product->ProductId, "001000023");
   std::strcpy(product->Name, "Ser\x7f" "gouda\t\x7f");
   std::strcpy(product->Ean, "\x7f" "590");
-  auto* line = AddRow<InvoiceLineRow>(exporter->InvoiceLines);
-  std::strcpy(line->LineNumber, "0001");
-  std::strcpy(line->DocumentNumber, "FV\x7f" "1");
-  std::strcpy(line->ProductId, "001000023");
-  std::strcpy(line->Quantity, "1.000");
-  std::strcpy(line->Value, "2.00");
-  std::strcpy(line->Unit, "szt\x7f");
+  AddLine(InvoiceLineParts{1, "FV\x7f" "1", -1, 1, 23, 1000, 2.0, "szt\x7f", -1});
   EXPECT_EQ(exporter->WriteExportFiles(), 0);
   EXPECT_EQ(ReadFile(folder + "PRODUKTY.TXT"),
             "IdProduktu;NazwaProduktu;EAN\r\n\"001000023\";\"Ser gouda  \";\" 590\"\r\n");
@@ -167,26 +170,21 @@ TEST_F(WriterTest, ControlBytesAndDeleteBecomeBlanksInTheFiles) {
 // them. With every value in place there is no notice.
 TEST_F(WriterTest, AnEmptyValueEndsTheSummaryWithTheIncompleteExportNotice) {
   struct Case {
-    std::vector<std::pair<const char*, const char*>> lines;  // document number, value
+    std::vector<std::pair<const char*, double>> lines;  // document number, value
     const char* notice;  // in the log (Windows-1250), or null: no notice
   } cases[] = {
-      {{{"FV 1", "2.00"}, {"FV \"9\";X\x7f", ""}, {"FV 10", ""}, {"FV 11", "3.00"}},
+      // 1e30 has no room in the value's column.
+      {{{"FV 1", 2.0}, {"FV \"9\";X\x7f", 1e30}, {"FV 10", 1e30}, {"FV 11", 3.0}},
        "\n\nWarto\x9c\xe6 pozycji dokumentu FV \"9\";X  jest za d\xb3uga dla pliku "
        "FAKT_POZ.TXT i zosta\xb3" "a zapisana pusta (pozycji z pust\xb9 warto\x9c" "ci\xb9: 2): "
        "eksport jest niekompletny!\nPopraw dokument i powt\xf3rz eksport."},
-      {{{"FV 1", "2.00"}, {"FV 2", "-0.00"}}, nullptr},
+      {{{"FV 1", 2.0}, {"FV 2", -0.0}}, nullptr},
   };
   for (const Case& c : cases) {
     StartWithCompanyNip("779-231-45-06");
     MakeExporter();
     for (const auto& [document, value] : c.lines) {
-      auto* line = AddRow<InvoiceLineRow>(exporter->InvoiceLines);
-      std::strcpy(line->LineNumber, "0001");
-      std::strcpy(line->DocumentNumber, document);
-      std::strcpy(line->ProductId, "001000023");
-      std::strcpy(line->Quantity, "1.000");
-      std::strcpy(line->Value, value);
-      std::strcpy(line->Unit, "szt.");
+      AddLine(InvoiceLineParts{1, document, -1, 1, 23, 1000, value, "szt.", -1});
     }
     EXPECT_EQ(exporter->WriteExportFiles(), 0);
     const std::string log = Log();
@@ -276,9 +274,7 @@ TEST_F(WriterTest, AFileThatCannotBeCreatedStopsTheExportWithoutASummary) {
     StartWithCompanyNip("779-231-45-06");
     MakeExporter();
     for (int i = 0; i < 5; ++i) {
-      auto* l = AddRow<InvoiceLineRow>(exporter->InvoiceLines);
-      std::strcpy(l->LineNumber, "0001");
-      std::strcpy(l->ProductId, "001000023");
+      AddLine(InvoiceLineParts{1, "", -1, 1, 23, 0, 1e30, "", -1});
     }
     EXPECT_EQ(exporter->WriteExportFiles(), 1);
     std::vector<std::string> expected(order, order + c.completeFiles);
@@ -288,7 +284,7 @@ TEST_F(WriterTest, AFileThatCannotBeCreatedStopsTheExportWithoutASummary) {
       EXPECT_EQ(ReadFile(folder + "FAKT_POZ.TXT").size(),
                 std::string("NrPozycji;NumerFaktury;IdProduktu;Ilosc;WartoscNettoPoUpuscie;"
                             "Jednostka\r\n").size() +
-                    5 * std::string("\"0001\";\"\";\"001000023\";;;\r\n").size());
+                    5 * std::string("\"0001\";\"\";\"001000023\";0.000;;\r\n").size());
     }
     const std::string log = Log();
     EXPECT_NE(log.find("B\xb3\xb9""d utworzenia pliku w \x9c""cie\xbf""ce."), std::string::npos)

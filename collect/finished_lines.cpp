@@ -1,0 +1,116 @@
+#include "collect/finished_lines.h"
+
+#include <cstring>
+
+#include "collect/line_text.h"
+#include "collect/text_functions.h"
+
+namespace zolt {
+
+namespace {
+
+// The length of a number a formatter of the module wrote (at most maxChars characters).
+std::size_t Measured(const char* text, std::size_t maxChars) {
+  std::size_t n = 0;
+  while (n < maxChars && text[n] != 0) ++n;
+  return n;
+}
+
+// A text already copied under the control-byte rule, whose buffer has room for whole words up to
+// the next multiple of four: copied four bytes at a time (the bytes past length are overwritten
+// by what follows it in the line, or stand past its end, in the record's room).
+char* PutFinished(char* out, const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
+  return out + length;
+}
+
+// The length of the text FormatThousandths gives: a sign, the whole units' digits (at least
+// one), the point and three decimals.
+std::size_t ThousandthsLength(int32_t thousandths) {
+  const uint32_t bits = static_cast<uint32_t>(thousandths);
+  const uint32_t magnitude = thousandths < 0 ? 0u - bits : bits;
+  const uint32_t whole = magnitude / 1000;
+  std::size_t digits = 1;
+  for (uint32_t bound = 10; digits < 10 && whole >= bound; bound *= 10) ++digits;
+  return (thousandths < 0 ? 1 : 0) + digits + 4;
+}
+
+char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars) {
+  if (length < 0) return out + CopyLineText(out, text, maxChars);
+  return PutFinished(out, text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
+  // Every field within its most, so the line stays within kLongestInvoiceLine: it is written
+  // without a check per character. Numbers of the usual widths have lengths their formats fix
+  // ("%04d" of 0..9999, "%03d%06d" of 0..999 and 0..999999).
+  char* const text = KeptLineText(record);
+  char* o = text;
+  *o++ = '"';
+  FormatPadded(o, kNumberFieldSize, parts.LineNumber, 4);
+  o += uint32_t(parts.LineNumber) <= 9999 ? 4 : Measured(o, kNumberFieldSize - 1);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  char* const document = o;
+  o = PutText(o, parts.DocumentNumber, parts.DocumentLength, kDocumentNumberChars);
+  const std::size_t documentLength = static_cast<std::size_t>(o - document);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  FormatProductId(o, 51, parts.Warehouse, parts.Product);
+  o += uint16_t(parts.Warehouse) <= 999 && uint32_t(parts.Product) <= 999999 ? 9 : Measured(o, 50);
+  std::memcpy(o, "\";", 2);
+  o += 2;
+  FormatThousandths(o, parts.Quantity);
+  o += ThousandthsLength(parts.Quantity);
+  *o++ = ';';
+  FormatDecimal(o, parts.Value, 2);
+  const std::size_t valueLength = Measured(o, kNumberFieldSize - 1);
+  o += valueLength;
+  *o++ = ';';
+  o = PutText(o, parts.Unit, parts.UnitLength, kUnitChars);
+  *o++ = '\n';
+  *o = 0;
+  record->Product = parts.Product;
+  record->Warehouse = parts.Warehouse;
+  record->EmptyValueDocument = valueLength == 0 ? static_cast<uint8_t>(1 + documentLength) : 0;
+  record->Length = static_cast<uint8_t>(o - text);
+}
+
+void FormInvoiceHeader(KeptLineHead* record, const InvoiceHeaderParts& parts) {
+  char* text = KeptLineText(record);
+  {
+    LineBuilder line(text, kLongestInvoiceHeaderLine + 1);
+    line.Char('"').Text(parts.DocumentNumber, kDocumentNumberChars).Char('"').Separator()
+        .Char('"')
+        .Number(kNumberFieldSize,
+                [&](char* out) { FormatPadded(out, kNumberFieldSize, parts.CustomerNumber, 6); })
+        .Char('"').Separator()
+        .Char('"').Text(parts.IssueDate, kDateFieldSize - 1).Char('"').Separator()
+        .Char('"');
+    if (parts.DocumentNumber2) line.Text(parts.DocumentNumber2, kDocumentNumberChars);
+    line.Char('"').Separator()
+        .Char('"').Text(parts.Seller, kSellerChars).Char('"').End();
+    record->Length = static_cast<uint8_t>(line.Length());
+  }
+  record->Product = 0;
+  record->Warehouse = 0;
+  record->EmptyValueDocument = 0;
+}
+
+void FinishText(FinishedText& finished, const char* hostText) {
+  finished.Length = static_cast<int32_t>(CopyLineText(finished.Text, hostText, 50));
+}
+
+const char* EmptyValueDocumentOf(const KeptLineHead* line, std::size_t* length) {
+  // The line begins with the quoted line number (digits only), then ";" and the quoted document
+  // number.
+  const char* text = KeptLineText(line);
+  std::size_t at = 1;
+  while (text[at] != '"') ++at;
+  *length = line->EmptyValueDocument != 0 ? line->EmptyValueDocument - 1u : 0u;
+  return text + at + 3;
+}
+
+}  // namespace zolt

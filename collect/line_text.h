@@ -1,0 +1,116 @@
+// How the texts of an export file's line are put together: the fields between quotes and
+// separators, each copied with the control-byte rule, so that a finished line needs no pass of
+// its own. The writer forms the lines of its collections with it, and the invoice line and header
+// builders keep their rows as the lines they form with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zolt {
+
+// A control byte in a host text (a line feed in a document number, a tab in a unit or a product
+// name) would split a line or its columns for the producer: it is written as a blank, as the
+// customer row's texts already are. DEL (0x7F) is a control byte as much as those below 0x20, so
+// that no file holds one.
+inline bool IsControlByte(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+}
+
+// Whether any of the four bytes of word is below 0x20 (the terminator among them) or DEL:
+// subtracting 0x20 from each byte sets a high bit that was clear exactly when one is below 0x20,
+// and a byte of word ^ 0x7F7F7F7F is zero exactly where word has DEL.
+inline bool MayEndOrHoldControl(uint32_t word) {
+  const uint32_t del = word ^ 0x7F7F7F7Fu;
+  return (((word - 0x20202020u) & ~word) | ((del - 0x01010101u) & ~del)) & 0x80808080u;
+}
+
+// Copies text up to its terminator or its first maxChars characters, whichever comes first,
+// control bytes as blanks, into out (room for maxChars, no terminator written); returns how many
+// were copied. text is read only within its first maxChars bytes. The texts are short, and a
+// length scan and a copy call per field cost more than the bytes they move.
+inline std::size_t CopyLineText(char* out, const char* text, std::size_t maxChars) {
+  std::size_t n = 0;
+  // Four bytes at a time while none of them ends the text or is a control byte, then byte by
+  // byte.
+  for (; n + 4 <= maxChars; n += 4) {
+    uint32_t word;
+    std::memcpy(&word, text + n, 4);
+    if (MayEndOrHoldControl(word)) break;
+    std::memcpy(out + n, &word, 4);
+  }
+  for (; n < maxChars && text[n] != 0; ++n) out[n] = IsControlByte(text[n]) ? ' ' : text[n];
+  return n;
+}
+
+// Forms one line: field texts between separators, quoted or not, exactly as the file's row
+// format places them ("\"%s\";\"%s\";%s\n" and so on), without a formatted print. The line has
+// size bytes; nothing is written past them, and the line is terminated when the builder ends.
+class LineBuilder {
+ public:
+  LineBuilder(char* line, std::size_t size) : line_(line), size_(size) {}
+  ~LineBuilder() { line_[at_] = 0; }
+  LineBuilder(const LineBuilder&) = delete;
+  LineBuilder& operator=(const LineBuilder&) = delete;
+
+  // A row's field of N bytes: its text up to its terminator, or whole when it fills the field.
+  template <std::size_t N>
+  LineBuilder& Quoted(const char (&field)[N]) {
+    return Char('"').Text(field, N).Char('"');
+  }
+  template <std::size_t N>
+  LineBuilder& Plain(const char (&field)[N]) {
+    return Text(field, N);
+  }
+  // A text of at most maxChars characters, up to its terminator; its first maxChars bytes must
+  // be readable (a host record's field has the record behind it), whatever follows the text.
+  LineBuilder& Text(const char* text, std::size_t maxChars) {
+    at_ += CopyLineText(line_ + at_, text, maxChars < Room() ? maxChars : Room());
+    return *this;
+  }
+  // Bytes already finished (copied under the control-byte rule before), as they stand.
+  LineBuilder& Finished(const char* text, std::size_t length) {
+    if (length > Room()) length = Room();
+    std::memcpy(line_ + at_, text, length);
+    at_ += length;
+    return *this;
+  }
+  // A number the module formats itself (digits, sign, point: never a control byte), written by
+  // write(out) as a terminated text into a field of fieldSize bytes, straight into the line.
+  template <typename Write>
+  LineBuilder& Number(std::size_t fieldSize, Write write) {
+    char* out = line_ + at_;
+    char spare[64];
+    const bool direct = Room() + 1 >= fieldSize;
+    if (!direct) {
+      if (fieldSize > sizeof spare) return *this;
+      out = spare;
+    }
+    write(out);
+    std::size_t n = 0;
+    while (n + 1 < fieldSize && out[n] != 0) ++n;
+    return direct ? Advance(n) : Finished(spare, n);
+  }
+  LineBuilder& Char(char c) {
+    if (Room() > 0) line_[at_++] = c;
+    return *this;
+  }
+  LineBuilder& Separator() { return Char(';'); }
+  LineBuilder& End() { return Char('\n'); }
+
+  // Characters so far, without the terminator; where the next one goes.
+  std::size_t Length() const { return at_; }
+
+ private:
+  std::size_t Room() const { return size_ - 1 - at_; }
+  LineBuilder& Advance(std::size_t n) {
+    at_ += n;
+    return *this;
+  }
+  char* line_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace zolt
