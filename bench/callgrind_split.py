@@ -45,11 +45,13 @@ def owner(obj):
 
 
 def parse(path):
-    """The self instructions of each function, the object each function is in, and the
-    inclusive instructions of each call from one function to another, from a callgrind profile
-    (names and positions compressed as callgrind writes them by default)."""
+    """The self instructions of each function and the inclusive instructions of each call from
+    one function to another, from a callgrind profile (names and positions compressed as
+    callgrind writes them by default). A function is named by its object and its name together:
+    a name such as __x86.get_pc_thunk.bx is in every position-independent object, and each copy
+    belongs to the object it is in."""
     names = {"ob": {}, "fn": {}}
-    self_ir, fn_ob, edges = {}, {}, {}
+    self_ir, edges = {}, {}
     ob = fn = cfn = cob = None
     pending_call = False
     ir_index = 0
@@ -74,14 +76,13 @@ def parse(path):
                 # The first number is the position, the events follow.
                 cost = int(parts[1 + ir_index]) if len(parts) > 1 + ir_index else 0
                 if pending_call:
-                    key = (fn, cfn)
+                    # A call without cob= goes to a function of the caller's own object.
+                    key = ((ob, fn), (cob if cob is not None else ob, cfn))
                     edges[key] = edges.get(key, 0) + cost
-                    if cob is not None:
-                        fn_ob.setdefault(cfn, cob)
                     pending_call = False
                     cob = None
                 else:
-                    self_ir[fn] = self_ir.get(fn, 0) + cost
+                    self_ir[(ob, fn)] = self_ir.get((ob, fn), 0) + cost
                 continue
             key, _, value = line.partition("=")
             if key == "events" or line.startswith("events:"):
@@ -91,28 +92,29 @@ def parse(path):
                 ob = resolve("ob", value)
             elif key == "fn":
                 fn = resolve("fn", value)
-                fn_ob[fn] = ob
+                cob = None
             elif key == "cob":
                 cob = resolve("ob", value)
             elif key == "cfn":
                 cfn = resolve("fn", value)
             elif key == "calls":
                 pending_call = True
-    return self_ir, fn_ob, edges
+    return self_ir, edges
 
 
 def split(path, lines):
-    self_ir, fn_ob, edges = parse(path)
+    self_ir, edges = parse(path)
 
     def whose(fn):
-        return owner(fn_ob.get(fn) or "")
+        return owner(fn[0] or "")
 
     # Only calls made within the handler count: the calls that lead to it (the program's start,
     # main) carry its instructions in their inclusive cost too.
     callees = {}
     for (caller, callee), _ in edges.items():
         callees.setdefault(caller, set()).add(callee)
-    inside, todo = set(), [f for f in self_ir if f == HANDLER or f.startswith("zolt::OnExportCommand")]
+    inside, todo = set(), [f for f in self_ir
+                           if f[1] == HANDLER or f[1].startswith("zolt::OnExportCommand")]
     while todo:
         f = todo.pop()
         if f in inside:
