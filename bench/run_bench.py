@@ -454,7 +454,8 @@ def bisect_limit(args):
         r = scale_run(args, lines, wine)
         ok = r["exit"] == 0 and not r["incomplete_notice"] and r["files_match_summary"]
         probes.append({"lines": r["lines"], "asked": lines, "completed": ok, "exit": r["exit"],
-                       "process_s": r["process_s"], "incomplete_notice": r["incomplete_notice"]})
+                       "process_s": r["process_s"], "incomplete_notice": r["incomplete_notice"],
+                       "command_s": r["command_s"], "command_peak_kib": r["command_peak_kib"]})
         return ok
 
     low, high = args.low, args.high
