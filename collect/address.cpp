@@ -1,9 +1,8 @@
 #include "collect/address.h"
 
-#include <cctype>
+#include <cstdint>
 #include <cstring>
 
-#include "collect/text_functions.h"
 #include "contract/host_calls.h"
 
 namespace zolt {
@@ -24,8 +23,10 @@ bool PostalCodeAt(const char* t, int i) {
          IsDigit(t[i + 4]) && IsDigit(t[i + 5]) && !IsDigit(t[i + 6]);
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// The prefixes are ASCII letters: whatever the locale, no other byte lowers to one of them.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// "ul.", "os." or "al." in any letter case.
 bool StreetPrefixAt(const char* t, int i) {
   if (t[i] == 0 || t[i + 1] == 0) return false;
   char a = Lower(t[i]), b = Lower(t[i + 1]);
@@ -47,34 +48,59 @@ void CopyRange(char* destination, const char* text, int length, int from, int to
 void SplitAddress(const char* address, char* street, char* postalCode, char* city) {
   street[0] = postalCode[0] = city[0] = 0;
 
+  // The address is searched where it stands; one of the work text's length or longer is cut to
+  // it first, as a copy into the work text would cut it.
+  constexpr int kLongest = static_cast<int>(kStreetWorkSize - 1);
+  const char* text = address;
+  int length = address ? static_cast<int>(strnlen(address, kLongest)) : 0;
   char work[kStreetWorkSize];
-  CopyText(work, address, static_cast<int32_t>(kStreetWorkSize - 1));
-  const int length = static_cast<int>(std::strlen(work));
+  if (length == kLongest) {
+    std::memcpy(work, address, kStreetWorkSize - 1);
+    work[kLongest] = 0;
+    text = work;
+  }
 
   if (length > 0) {
     int codeStart = kNone, cityStart = kNone, streetStart = kNone;
-    for (int i = 0; i < length; ++i) {
-      if (PostalCodeAt(work, i)) {
-        codeStart = i;
-        cityStart = i + kPostalCodeChars + 1;  // one character after the code is passed over
+    // A postal code has its '-' and a street prefix its '.' two characters in: only where one of
+    // those stands can either begin, and the last of each wins.
+    auto look = [&](int mark) {
+      const char c = text[mark];
+      if (c == '-') {
+        if (PostalCodeAt(text, mark - 2)) {
+          codeStart = mark - 2;
+          cityStart = codeStart + kPostalCodeChars + 1;  // one character after the code is passed over
+        }
+      } else if (c == '.') {
+        if (StreetPrefixAt(text, mark - 2)) streetStart = mark - 2;
       }
-      if (StreetPrefixAt(work, i)) streetStart = i;
+    };
+    // Four characters at a time while none of them is one of ",-./" (0x2C to 0x2F, the bytes
+    // that agree with 0x2C in all but the two lowest bits), then one by one.
+    int mark = 2;
+    for (; mark + 4 <= length; mark += 4) {
+      uint32_t word;
+      std::memcpy(&word, text + mark, 4);
+      const uint32_t marks = (word ^ 0x2C2C2C2Cu) & 0xFCFCFCFCu;  // a zero byte for each
+      if (((marks - 0x01010101u) & ~marks & 0x80808080u) == 0) continue;
+      for (int k = mark; k < mark + 4; ++k) look(k);
     }
+    for (; mark < length; ++mark) look(mark);
     if (cityStart != kNone && cityStart > length) cityStart = kNone;
     if (streetStart == kNone && codeStart != kNone)
       streetStart = codeStart == 0 ? kStreetAfterLeadingCode : 0;
 
     const bool all = codeStart != kNone && cityStart != kNone && streetStart != kNone;
     if (all && codeStart < cityStart && cityStart < streetStart) {
-      CopyRange(postalCode, work, length, codeStart, codeStart + kPostalCodeChars, kPostalCodeChars);
-      CopyRange(city, work, length, cityStart, streetStart, kCityMaxChars);
-      CopyRange(street, work, length, streetStart, length, length);
+      CopyRange(postalCode, text, length, codeStart, codeStart + kPostalCodeChars, kPostalCodeChars);
+      CopyRange(city, text, length, cityStart, streetStart, kCityMaxChars);
+      CopyRange(street, text, length, streetStart, length, length);
     } else if (all && streetStart < codeStart && codeStart < cityStart) {
-      CopyRange(postalCode, work, length, codeStart, codeStart + kPostalCodeChars, kPostalCodeChars);
-      CopyRange(city, work, length, cityStart, length, kCityMaxChars);
-      CopyRange(street, work, length, streetStart, codeStart, length);
+      CopyRange(postalCode, text, length, codeStart, codeStart + kPostalCodeChars, kPostalCodeChars);
+      CopyRange(city, text, length, cityStart, length, kCityMaxChars);
+      CopyRange(street, text, length, streetStart, codeStart, length);
     } else if (codeStart == kNone && streetStart == kNone) {
-      CopyRange(city, work, length, 0, length, kCityMaxChars);
+      CopyRange(city, text, length, 0, length, kCityMaxChars);
     }
   }
 

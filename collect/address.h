@@ -12,7 +12,8 @@ constexpr std::size_t kCitySize = 51;          // CustomerRow::City
 // Finds the last Polish postal code ("00-123") and the last street prefix ("ul.", "os.",
 // "al.", any letter case) in the address and cuts it into the street part (kStreetWorkSize
 // bytes), the postal code (kPostalCodeSize bytes) and the city (kCitySize bytes, at most 50
-// characters). Parts it cannot place stay empty. Blanks are trimmed off every part.
+// characters). Parts it cannot place stay empty. Blanks are trimmed off every part. The address
+// lies apart from the three parts.
 void SplitAddress(const char* address, char* street, char* postalCode, char* city);
 
 }  // namespace zolt

@@ -175,10 +175,12 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
 }
 
 void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidth,
-                   const KeyIndex& index, const uint32_t* keys, int32_t count) {
+                   const KeyIndex& index, const uint32_t* keys, int32_t count,
+                   int32_t* foundPositions) {
   // Each step over all keys before the next, so that the loads of one step do not wait for each
   // other: first the index slots, then the side areas' cache lines.
-  int32_t positions[kWarmedKeys];
+  int32_t ownPositions[kWarmedKeys];
+  int32_t* positions = foundPositions ? foundPositions : ownPositions;
   if (count > kWarmedKeys) count = kWarmedKeys;
   for (int32_t k = 0; k < count; ++k) positions[k] = PositionOf(index, keys[k]);
   uint32_t sum = 0;
@@ -194,9 +196,10 @@ void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidt
 
 DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
-                             uint8_t& rowsDropped, std::size_t secondSideWidth) {
+                             uint8_t& rowsDropped, std::size_t secondSideWidth,
+                             int32_t knownPosition) {
   DistinctRowPair pair{nullptr, nullptr, nullptr, false, false};
-  int32_t position = PositionOf(index, key);
+  int32_t position = knownPosition >= 0 ? knownPosition : PositionOf(index, key);
   const bool newKey = position < 0;
   if (newKey) {
     if (!MakeRoom(index)) {

@@ -164,7 +164,9 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
 // the caller counts it). The second collection's row is taken only once the first's is there:
 // a null first row (no memory for it or the index) comes with a null second row; a null second
 // row alone means the host had no memory for it. rowsDropped is set on every failure. The second
-// collection may have side areas of secondSideWidth bytes per row.
+// collection may have side areas of secondSideWidth bytes per row. A caller that has just looked
+// the key up (WarmSideAreas) passes the position it found as knownPosition, and the index is not
+// looked into again: a key keeps its position once it has one. -1 looks it up.
 struct DistinctRowPair {
   void* first;
   void* second;
@@ -174,15 +176,18 @@ struct DistinctRowPair {
 };
 DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
-                             uint8_t& rowsDropped, std::size_t secondSideWidth = 0);
+                             uint8_t& rowsDropped, std::size_t secondSideWidth = 0,
+                             int32_t knownPosition = -1);
 
 // Reads the index slots of the given keys (at most kWarmedKeys of them) and the cache lines of the
 // side areas of the rows that stand for them, and changes nothing: a caller about to look at the
 // side areas of several keys one after the other has their memory fetched together instead of
-// waiting for each in turn.
+// waiting for each in turn. positions, when given, receives where each key's row stands (-1 for
+// a key new to the index), for DistinctRows' knownPosition.
 constexpr int32_t kWarmedKeys = 8;
 void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidth,
-                   const KeyIndex& index, const uint32_t* keys, int32_t count);
+                   const KeyIndex& index, const uint32_t* keys, int32_t count,
+                   int32_t* positions = nullptr);
 
 // One run's collections as its steps see them: the five collections, the two key indexes and
 // the flag that says rows were dropped (host memory ran out while rows were collected: a row was

@@ -9,30 +9,12 @@ namespace zolt {
 
 namespace {
 
-// The length of a number a formatter of the module wrote (at most maxChars characters).
-std::size_t Measured(const char* text, std::size_t maxChars) {
-  std::size_t n = 0;
-  while (n < maxChars && text[n] != 0) ++n;
-  return n;
-}
-
 // A text already copied under the control-byte rule, whose buffer has room for whole words up to
 // the next multiple of four: copied four bytes at a time (the bytes past length are overwritten
 // by what follows it in the line, or stand past its end, in the record's room).
 char* PutFinished(char* out, const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
   return out + length;
-}
-
-// The length of the text FormatThousandths gives: a sign, the whole units' digits (at least
-// one), the point and three decimals.
-std::size_t ThousandthsLength(int32_t thousandths) {
-  const uint32_t bits = static_cast<uint32_t>(thousandths);
-  const uint32_t magnitude = thousandths < 0 ? 0u - bits : bits;
-  const uint32_t whole = magnitude / 1000;
-  std::size_t digits = 1;
-  for (uint32_t bound = 10; digits < 10 && whole >= bound; bound *= 10) ++digits;
-  return (thousandths < 0 ? 1 : 0) + digits + 4;
 }
 
 char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars) {
@@ -44,13 +26,11 @@ char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars)
 
 void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   // Every field within its most, so the line stays within kLongestInvoiceLine: it is written
-  // without a check per character. Numbers of the usual widths have lengths their formats fix
-  // ("%04d" of 0..9999, "%03d%06d" of 0..999 and 0..999999).
+  // without a check per character. The number formatters give the lengths of what they wrote.
   char* const text = KeptLineText(record);
   char* o = text;
   *o++ = '"';
-  FormatPadded(o, kNumberFieldSize, parts.LineNumber, 4);
-  o += uint32_t(parts.LineNumber) <= 9999 ? 4 : Measured(o, kNumberFieldSize - 1);
+  o += FormatPadded(o, kNumberFieldSize, parts.LineNumber, 4);
   std::memcpy(o, "\";\"", 3);
   o += 3;
   char* const document = o;
@@ -58,15 +38,12 @@ void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   const std::size_t documentLength = static_cast<std::size_t>(o - document);
   std::memcpy(o, "\";\"", 3);
   o += 3;
-  FormatProductId(o, 51, parts.Warehouse, parts.Product);
-  o += uint16_t(parts.Warehouse) <= 999 && uint32_t(parts.Product) <= 999999 ? 9 : Measured(o, 50);
+  o += FormatProductId(o, 51, parts.Warehouse, parts.Product);
   std::memcpy(o, "\";", 2);
   o += 2;
-  FormatThousandths(o, parts.Quantity);
-  o += ThousandthsLength(parts.Quantity);
+  o += FormatThousandths(o, parts.Quantity);
   *o++ = ';';
-  FormatDecimal(o, parts.Value, 2);
-  const std::size_t valueLength = Measured(o, kNumberFieldSize - 1);
+  const auto valueLength = static_cast<std::size_t>(FormatDecimal(o, parts.Value, 2));
   o += valueLength;
   *o++ = ';';
   o = PutText(o, parts.Unit, parts.UnitLength, kUnitChars);

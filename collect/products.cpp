@@ -44,24 +44,52 @@ static_assert(offsetof(ProductRecord, Stock) + sizeof(int32_t) <= kSourceEnd, ""
 static_assert(kSourceEnd <= sizeof(ProductRecord), "");
 
 // What a product row's pair was last built from; kept in the product collection's side areas.
+// Only the bytes the builders read can change the rows: the name up to its terminator (or its
+// first kNameChars), and from the EAN code to the stock or to the end of what the unit's copy
+// reads, whichever lies further. Those are what an answer is compared in; the name's bytes
+// behind its terminator, and the rest of the unit's reach behind its terminator, are not.
 struct BuiltFrom {
   uint8_t Known;
+  uint8_t NameBytes;   // of the name, from its first character
+  uint8_t TailBytes;   // from the EAN code's first character
   char Record[kSourceEnd - kSourceBegin];
 };
+constexpr std::size_t kTailBegin = offsetof(ProductRecord, Ean);
+constexpr std::size_t kTailLeast = offsetof(ProductRecord, Stock) + sizeof(int32_t) - kTailBegin;
+static_assert(kTailBegin > kSourceBegin && kSourceEnd - kTailBegin <= 255, "");
+static_assert(offsetof(ProductRecord, Ean) + kEanChars <= offsetof(ProductRecord, Unit), "");
+static_assert(offsetof(ProductRecord, Name) + kNameChars <= kTailBegin, "");
 
 const char* SourceOf(const ProductRecord* record) {
   return reinterpret_cast<const char*>(record) + kSourceBegin;
 }
 
+// How many of a text's first maximum bytes a copy of at most maximum characters reads: its
+// characters and, when it ends before maximum, its terminator.
+std::size_t BytesRead(const char* text, std::size_t maximum) {
+  std::size_t n = 0;
+  while (n < maximum && text[n] != 0) ++n;
+  return n < maximum ? n + 1 : n;
+}
+
 // Whether the host's answer is the one the pair was last built from.
 bool SameAnswer(const BuiltFrom& built, bool known, const ProductRecord* record) {
-  return built.Known == uint8_t(known) &&
-         (!known || std::memcmp(built.Record, SourceOf(record), sizeof built.Record) == 0);
+  if (built.Known != uint8_t(known)) return false;
+  if (!known) return true;
+  const char* source = SourceOf(record);
+  constexpr std::size_t tail = kTailBegin - kSourceBegin;
+  return std::memcmp(built.Record + tail, source + tail, built.TailBytes) == 0 &&
+         std::memcmp(built.Record, source, built.NameBytes) == 0;
 }
 
 void Remember(BuiltFrom& built, bool known, const ProductRecord* record) {
   built.Known = uint8_t(known);
-  if (known) std::memcpy(built.Record, SourceOf(record), sizeof built.Record);
+  if (!known) return;
+  std::memcpy(built.Record, SourceOf(record), sizeof built.Record);
+  built.NameBytes = static_cast<uint8_t>(BytesRead(record->Name, kNameChars));
+  const std::size_t unitEnd =
+      offsetof(ProductRecord, Unit) + BytesRead(record->Unit, kUnitChars) - kTailBegin;
+  built.TailBytes = static_cast<uint8_t>(unitEnd > kTailLeast ? unitEnd : kTailLeast);
 }
 
 }  // namespace
@@ -75,6 +103,8 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
   // The lines' keys in line order; the second reader runs ahead for the warming.
   KeptLines lines(rows.InvoiceLines);
   KeptLines ahead(rows.InvoiceLines);
+  // Where the warmed keys' rows stood, so that each key is looked up once.
+  int32_t warmedPositions[kWarmedKeys];
   for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
     if (i % kWarmedKeys == 0) {
       uint32_t keys[kWarmedKeys];
@@ -82,7 +112,7 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
       for (; n < kWarmedKeys && i + n < rows.InvoiceLines.Count; ++n)
         keys[n] = KeyOf(*ahead.Next());
       WarmSideAreas(rows.Products, sizeof(ProductRow), sizeof(BuiltFrom), rows.ProductIndex,
-                    keys, n);
+                    keys, n, warmedPositions);
     }
     const KeptLineHead& line = *lines.Next();
     *HostProductKey() = line.Product;
@@ -91,7 +121,8 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
 
     const DistinctRowPair pair = DistinctRows(rows.Stock, sizeof(StockRow), rows.Products,
                                               sizeof(ProductRow), rows.ProductIndex, KeyOf(line),
-                                              rows.RowsDropped, sizeof(BuiltFrom));
+                                              rows.RowsDropped, sizeof(BuiltFrom),
+                                              warmedPositions[i % kWarmedKeys]);
     if (!pair.first) return 1;
     if (pair.second) {
       auto& built = *static_cast<BuiltFrom*>(pair.secondSide);

@@ -89,8 +89,9 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
   if (HostReadCustomer(kKeyedRecord) == 0) std::memset(customersRecord, 0, sizeof(zolt::CustomerRecord));
   const auto* customer = reinterpret_cast<const zolt::CustomerRecord*>(customersRecord);
 
-  CopyText(row->Name, customer->Name, Chars(row->Name));
-  if (row->Name[0] == 0) CopyText(row->Name, h.name, Chars(row->Name));
+  // Copied and quoted in one step: what a copy and then QuoteForCsv would leave.
+  CopyQuoted(row->Name, sizeof row->Name, customer->Name[0] != 0 ? customer->Name : h.name,
+             Chars(row->Name));
 
   FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
 
@@ -100,7 +101,7 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
   char street[kStreetWorkSize];
   SplitAddress(row->Address, street, row->PostalCode, row->City);
   std::memset(row->Address, 0, sizeof row->Address);
-  CopyText(row->Address, street, Chars(row->Address));
+  CopyQuoted(row->Address, sizeof row->Address, street, Chars(row->Address));
 
   char nip[kNipWorkSize];
   CopyText(nip, customer->Nip, kNipWorkSize - 1);
@@ -109,8 +110,6 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
   row->CustomerNumber = h.customerNumber;
   StripHyphens(row->Nip, nip, sizeof row->Nip);
 
-  QuoteForCsv(row->Name, sizeof row->Name);
-  QuoteForCsv(row->Address, sizeof row->Address);
   QuoteForCsv(row->City, sizeof row->City);
 
   HostTextFix(row->Name);

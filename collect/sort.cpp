@@ -4,9 +4,14 @@
 // run of neighbours with equal numbers the last one stays: with the stable sort that is the last
 // in collection order. Rows whose key is empty (cleared rows) are left behind the count.
 //
-// The positions need two 32-bit numbers and a byte (the key's length) per row. A run borrows the block of the collection's key
-// index, which the collection no longer needs and which always has that room; otherwise the host
-// gives a block, and without one a stable insertion sort in place does the work.
+// Keys that are all digits and all of one length (the identifiers of numbers within their widths)
+// are in byte order exactly when their numbers are: those rows are sorted by number, four passes
+// of a byte each, instead of one pass per character.
+//
+// The positions need three 32-bit numbers and a byte (the key's length) per row. A run borrows
+// the block of the collection's key index, which the collection no longer needs and which always
+// has that room (the index is never more than half full: 16 bytes a row); otherwise the host gives
+// a block, and without one a stable insertion sort in place does the work.
 #include "collect/sort.h"
 
 #include <cstring>
@@ -65,8 +70,8 @@ class Sorter {
   char* Row(int32_t i) const { return RowAt(rows_, i, kind_.width); }
   const char* Key(int32_t i) const { return Row(i) + kind_.keyOffset; }
 
-  // The radix sort; order and spare hold Count numbers each, lengths Count bytes.
-  void ByPositions(int32_t* order, int32_t* spare, uint8_t* lengths) {
+  // The radix sort; order, spare and numbers hold Count numbers each, lengths Count bytes.
+  void ByPositions(int32_t* order, int32_t* spare, uint32_t* numbers, uint8_t* lengths) {
     const int32_t n = rows_.Count;
     int32_t m = 0;
     std::size_t longest = 0;
@@ -80,7 +85,8 @@ class Sorter {
     lengths_ = lengths;
     // Least significant byte first; a key that has ended has the byte 0 there, so a shorter key
     // sorts before every longer key it begins, as in byte order.
-    for (std::size_t d = longest; d-- > 0;) {
+    const bool byNumbers = ByNumbers(order, spare, numbers, m);
+    for (std::size_t d = byNumbers ? 0 : longest; d-- > 0;) {
       int32_t counts[257] = {};
       for (int32_t j = 0; j < m; ++j) ++counts[ByteAt(order[j], d) + 1];
       for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
@@ -113,6 +119,37 @@ class Sorter {
       }
     }
     rows_.Count = kept;
+  }
+
+  // When every key of order[0..m) is digits only, of one length of at most nine: each row's
+  // number into numbers (by position), order sorted stably by them, and true. Otherwise false,
+  // and order as it was.
+  bool ByNumbers(int32_t* order, int32_t* spare, uint32_t* numbers, int32_t m) {
+    if (m == 0) return false;
+    const std::size_t length = lengths_[order[0]];
+    if (length > 9) return false;
+    for (int32_t j = 0; j < m; ++j) {
+      const int32_t p = order[j];
+      if (lengths_[p] != length) return false;
+      const char* key = Key(p);
+      uint32_t number = 0;
+      for (std::size_t d = 0; d < length; ++d) {
+        const uint32_t digit = static_cast<unsigned char>(key[d]) - uint32_t('0');
+        if (digit > 9) return false;
+        number = number * 10 + digit;
+      }
+      numbers[p] = number;
+    }
+    for (int shift = 0; shift < 32; shift += 8) {
+      int32_t counts[257] = {};
+      for (int32_t j = 0; j < m; ++j) ++counts[(numbers[order[j]] >> shift & 0xFF) + 1];
+      // A byte all the numbers share leaves the order as it is.
+      if (counts[(numbers[order[0]] >> shift & 0xFF) + 1] == m) continue;
+      for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
+      for (int32_t j = 0; j < m; ++j) spare[counts[numbers[order[j]] >> shift & 0xFF]++] = order[j];
+      std::memcpy(order, spare, std::size_t(m) * sizeof *order);
+    }
+    return true;
   }
 
   // Without room for the positions: a stable insertion sort of the rows themselves, then the
@@ -149,7 +186,7 @@ class Sorter {
 
 void SortAndThin(RecArray& rows, const RowKind& kind, const KeyIndex& index) {
   if (rows.Count <= 0) return;
-  const std::size_t need = std::size_t(rows.Count) * (2 * sizeof(int32_t) + 1);
+  const std::size_t need = std::size_t(rows.Count) * (3 * sizeof(int32_t) + 1);
   void* block = nullptr;
   bool borrowed = false;
   if (index.Slots && std::size_t(index.SlotCount) * 8 >= need) {
@@ -164,8 +201,9 @@ void SortAndThin(RecArray& rows, const RowKind& kind, const KeyIndex& index) {
     return;
   }
   auto* order = static_cast<int32_t*>(block);
-  sorter.ByPositions(order, order + rows.Count,
-                     reinterpret_cast<uint8_t*>(order + 2 * std::size_t(rows.Count)));
+  const std::size_t count = std::size_t(rows.Count);
+  sorter.ByPositions(order, order + count, reinterpret_cast<uint32_t*>(order + 2 * count),
+                     reinterpret_cast<uint8_t*>(order + 3 * count));
   if (!borrowed) HostFree(block);
 }
 

@@ -31,7 +31,9 @@ int32_t FormatExportDate(char* destination, const char* hostDate);
 
 // The export form of a number with two or three decimals, '.' as the decimal separator, into a
 // number field of kNumberFieldSize bytes. A number whose text is longer than the field is left
-// out (empty field): a cut number would be a different number.
+// out (empty field): a cut number would be a different number. Returns the text's length (0 for
+// the empty field), as the functions below do, so that a caller placing the text need not
+// measure it again.
 int32_t FormatDecimal(char* field, double number, int decimals);
 
 // Copies at most maximum characters of source (null: none) and terminates, as the host's
@@ -41,14 +43,14 @@ void CopyText(char* destination, const char* source, int32_t maximum);
 // The fixed-width numbers of the rows, formatted as the C library's "%0<width>d" formats them
 // (sign first, then zeros up to the width), without the cost of a formatted print: they are
 // written for every row of an export. The result is cut to size - 1 characters.
-void FormatPadded(char* out, std::size_t size, int32_t value, int width);
+std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width);
 
 // The product identifier "%03d%06d" of warehouse number and product number.
-void FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product);
+std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product);
 
 // A count in thousandths as the export form with three decimals: the text "%0.3f" gives for
 // thousandths / 1000.0. A double holds every such quotient of a 32-bit count close enough that
 // its rounding to three decimals is the exact decimal, so integer arithmetic gives the same text.
-void FormatThousandths(char* field, int32_t thousandths);
+std::size_t FormatThousandths(char* field, int32_t thousandths);
 
 }  // namespace zolt

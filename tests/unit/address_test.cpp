@@ -31,6 +31,9 @@ const AddressCase kCases[] = {
     {"00-123 ul. Kwiatowa 5", "", "", ""},
     {"", "", "", ""},
     // Further edges.
+    {"ul.", "", "", ""},
+    {"Ul.00-123 X", "Ul.", "00-123", "X"},
+    {"-.", "", "", "-."},
     {"00-123Warszawa", "", "00-123", "arszawa"},
     {"1200-123 X", "12", "00-123", "X"},
     {"Stara 1 11-111 Nowa, 22-222 Kraków", "Stara 1 11-111 Nowa,", "22-222", "Kraków"},
@@ -65,6 +68,26 @@ TEST_F(AddressTest, SplitsEveryArrangement) {
     EXPECT_STREQ(street, c.street);
     EXPECT_STREQ(postal, c.postalCode);
     EXPECT_STREQ(city, c.city);
+  }
+}
+
+// Only the first 255 characters are looked at: a code the cut runs through is no code.
+TEST_F(AddressTest, LooksOnlyAtTheFirst255Characters) {
+  StartHost();
+  struct Case {
+    std::string address, street, postalCode, city;
+  };
+  const Case cases[] = {
+      {std::string(250, 'x') + " 00-123 Miasto", "", "", std::string(50, 'x')},
+      {std::string(245, 'x') + " 00-123 Miasto", std::string(245, 'x'), "00-123", "Mi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address.size());
+    char street[kStreetWorkSize], postal[kPostalCodeSize], city[kCitySize];
+    SplitAddress(c.address.c_str(), street, postal, city);
+    EXPECT_EQ(street, c.street);
+    EXPECT_EQ(postal, c.postalCode);
+    EXPECT_EQ(city, c.city);
   }
 }
 

@@ -1,6 +1,8 @@
 // Products and stock: one stock row and one product row per invoice line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -112,6 +114,8 @@ struct ChangingProduct {
   const char* ean;
   const char* unit;
   int32_t stock;  // with a null name: the host does not know the product
+  // The unit's bytes as they stand, without a terminator, over the stock and the bytes behind it.
+  bool unitPastItsField = false;
 };
 const ChangingProduct* g_answers = nullptr;
 int g_answer = 0;
@@ -125,6 +129,9 @@ int32_t ZOLT_CDECL ChangingReadProduct(int32_t, int32_t) {
   std::snprintf(record->Ean, sizeof record->Ean, "%s", a.ean);
   std::snprintf(record->Unit, sizeof record->Unit, "%s", a.unit);
   record->Stock = a.stock;
+  if (a.unitPastItsField)
+    std::memcpy(record->Unit, a.unit,
+                std::min(std::strlen(a.unit), sizeof *record - offsetof(ProductRecord, Unit)));
   return 1;
 }
 
@@ -185,6 +192,11 @@ TEST_F(ProductsTest, TheLastLookupOfAProductGivesItsRowsWholeWhateverEarlierOnes
 // that differs in any byte the rows take (the last character of a full name or EAN, the unit, the
 // stock, whether the host knows the product) builds them again. After each line, the rows are
 // those that the line's answer alone gives.
+constexpr char kLongUnit[] = "opakowanie zbiorcze 0123456789012345678901234567890123456789";
+constexpr char kLongUnitAt40[] = "opakowanie zbiorcze 0123456789012345678X01234567890123456789";
+constexpr char kLongUnitAt60[] = "opakowanie zbiorcze 012345678901234567890123456789012345678X";
+static_assert(kLongUnitAt40[39] == 'X' && kLongUnitAt60[59] == 'X', "");
+
 TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
   const std::string name = std::string(99, 'n') + "a";
   const std::string lastCharacter = std::string(99, 'n') + "b";
@@ -200,6 +212,17 @@ TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
       // Known again; the record buffer still holds the answer before the unknown ones.
       {lastCharacter.c_str(), "59000000000018", "szt", 2},
       {lastCharacter.c_str(), "59000000000018", "szt", 2},
+      // A name that goes on where the last one ended, and one that ends earlier.
+      {"ab", "1", "kg", 2},
+      {"abc", "1", "kg", 2},
+      {"ab", "1", "kg", 2},
+      {"ab", "", "kg", 2},
+      // A unit without a terminator in its field: its copy reads on over the stock, up to its
+      // 50th character; a change of the 40th builds the rows again, one of the 60th changes none.
+      {"ab", "1", kLongUnit, 0, true},
+      {"ab", "1", kLongUnitAt40, 0, true},
+      {"ab", "1", kLongUnitAt60, 0, true},
+      {"ab", "1", kLongUnitAt40, 0, true},
   };
   const int count = static_cast<int>(std::size(answers));
   auto collect = [&](const ChangingProduct* first, int lines, StockRow& stock,

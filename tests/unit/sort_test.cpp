@@ -110,6 +110,51 @@ TEST_F(SortTest, EmptyAndSingleCollectionsStayAsTheyAre) {
   EXPECT_EQ(CustomerIds(), (Strings{"000005"}));
 }
 
+// Identifiers of one length and only digits sort by their numbers; any other mix (a sign, a
+// longer number, a shorter one) by their bytes. Either way the rows come out in the identifiers'
+// byte order, the last of each number kept: a model sorted by text says which.
+TEST_F(SortTest, EveryMixOfIdentifiersComesOutInByteOrder) {
+  const std::vector<std::vector<int32_t>> cases = {
+      {215, 0, 77, 999999, 77, 16777216, 5},         // a number past the width: seven digits
+      {215, 0, 77, 999999, 77, 100000, 5},           // six digits each
+      {-5, 12, -5, 0, -123456, 7},                   // signs
+      {-5, -12, 5, 12345, -99999, 0, -12},           // signs, all six characters long
+      {1234567, 123456, 12345678, 1234567, 99, 98},  // several lengths
+      {5, 1000001, 1000000},                         // longer ones after a shorter one
+      {999998, 1, 65536, 256, 255, 65535, 16777215, 999998},
+  };
+  for (const auto& numbers : cases) {
+    SCOPED_TRACE(::testing::PrintToString(numbers));
+    exporter->ReleaseRows();
+    std::map<std::string, std::string> model;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const std::string tag = std::to_string(i);
+      AddCustomer(numbers[i], tag.c_str());
+      char id[32];
+      std::snprintf(id, sizeof id, "%06d", numbers[i]);
+      model[id] = tag;
+    }
+    ASSERT_EQ(exporter->SortAndDeduplicate(), 0);
+    Strings ids, names;
+    for (const auto& [id, tag] : model) {
+      ids.push_back(id);
+      names.push_back(tag);
+    }
+    EXPECT_EQ(CustomerIds(), ids);
+    EXPECT_EQ(ZOLT_COLUMN(exporter->Customers, CustomerRow, Name), names);
+  }
+  // Product identifiers whose numbers need every byte of a 32-bit number.
+  exporter->ReleaseRows();
+  AddProduct(999, 32767, "a");
+  AddProduct(17, 1, "b");
+  AddProduct(999, 32766, "c");
+  AddProduct(256, 0, "d");
+  AddProduct(999, 32767, "e");
+  ASSERT_EQ(exporter->SortAndDeduplicate(), 0);
+  EXPECT_EQ(StockIds(), (Strings{"017000001", "256000000", "999032766", "999032767"}));
+  EXPECT_EQ(ZOLT_COLUMN(exporter->Stock, StockRow, Unit), (Strings{"b", "d", "c", "e"}));
+}
+
 // Many rows with repeated identifiers, against a model: a stable sort by identifier keeping the
 // last row of each product and warehouse. Once with the host's memory for the sort's positions,
 // once without any (the rows are then sorted in place).

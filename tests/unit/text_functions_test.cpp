@@ -67,10 +67,14 @@ TEST_F(TextFunctionsTest, QuoteForCsvCountsBothQuotesTowardsAFullName) {
 TEST_F(TextFunctionsTest, CopyQuotedLeavesWhatACopyAndTheQuotingLeave) {
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
-  const std::pair<std::size_t, int32_t> fields[] = {{101, 100}, {15, 14}, {5, 4}, {10, 3}, {2, 1}};
+  // Also copies longer than the field, and none at all.
+  const std::pair<std::size_t, int32_t> fields[] = {{101, 100}, {15, 14}, {5, 4},  {10, 3},
+                                                    {2, 1},     {10, 20}, {3, 0}, {1, 5}};
   for (int trial = 0; trial < 4000; ++trial) {
     std::string source(next() % 120, 'a');
-    for (char& c : source) c = next() % 3 == 0 ? '"' : char('a' + next() % 26);
+    // Every other text has its quotes seldom, so that many have none.
+    const uint32_t quoteEvery = trial % 2 ? 3 : 150;
+    for (char& c : source) c = next() % quoteEvery == 0 ? '"' : char('a' + next() % 26);
     for (auto [width, maximum] : fields) {
       SCOPED_TRACE("'" + source + "' width " + std::to_string(width) + " maximum " +
                    std::to_string(maximum));
@@ -80,7 +84,13 @@ TEST_F(TextFunctionsTest, CopyQuotedLeavesWhatACopyAndTheQuotingLeave) {
       CopyText(expected, source.c_str(), maximum);
       QuoteForCsv(expected, width);
       CopyQuoted(got, width, source.c_str(), maximum);
-      ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << got << " / " << expected;
+      ASSERT_EQ(std::string(got), std::string(expected));
+      // A copy longer than the field leaves its bytes behind the quoted text; the one-pass copy
+      // stays within the field.
+      if (std::size_t(maximum) < width)
+        ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << got << " / " << expected;
+      else
+        for (std::size_t i = width; i < sizeof got; ++i) ASSERT_EQ(got[i], 0) << i;
     }
   }
   char field[8];
@@ -149,7 +159,7 @@ TEST_F(TextFunctionsTest, DecimalsUseThePointAndFitTheField) {
     SCOPED_TRACE(c.expected);
     char field[kNumberFieldSize + 1];
     field[kNumberFieldSize] = 'X';
-    EXPECT_EQ(FormatDecimal(field, c.number, c.decimals), 0);
+    EXPECT_EQ(FormatDecimal(field, c.number, c.decimals), int32_t(std::strlen(c.expected)));
     EXPECT_STREQ(field, c.expected);
     EXPECT_EQ(field[kNumberFieldSize], 'X');
   }
