@@ -40,10 +40,12 @@ import duckdb_peer  # noqa: E402
 import sqlite_peer  # noqa: E402
 
 SYMBOL = sqlite_peer.SYMBOL
-# Row widths of the five collections (collect/rows.h); a product row also keeps the 206 bytes of
-# what it was built from beside it (collect/products.cpp).
-ROW_BYTES = {"InvoiceHeaders": 193, "Customers": 495, "InvoiceLines": 220, "Stock": 189,
-             "Products": 171 + 206}
+# Row widths of the three collections of fixed-width rows (collect/rows.h); a product row also
+# keeps the 208 bytes of what it was built from beside it (collect/products.cpp). The invoice
+# lines and headers are kept as their finished lines (collect/collections.h): a 6-byte head, the
+# line's text and its terminator, which is the file's line plus 5 bytes (its CR LF is not kept).
+ROW_BYTES = {"Customers": 495, "Stock": 189, "Products": 171 + 208}
+KEPT_LINE_EXTRA_BYTES = 6 + 1 - 2
 CATALOGUE = {"customers": 5000, "products": 10000, "warehouses": 5, "lines_per_document": 10}
 DOC_BEGIN = "<!-- results: written by bench/run_bench.py --write-doc -->"
 DOC_END = "<!-- end of results -->"
@@ -263,11 +265,13 @@ def bench_size(args, lines):
     if "cpu_s" in timing:
         timing["cpu_s"] = [c for t in timings for c in t["cpu_s"]]
     rows = {name: count_lines(ours, name) for name in sqlite_peer.FILES}
-    # The five collections as the run built them: one header row per exported document, one
-    # invoice line row per line written, and the distinct customer, stock and product rows.
-    collection_bytes = (rows["FAKT_NAG.TXT"] * ROW_BYTES["InvoiceHeaders"]
+    # The five collections as the run built them: one kept line per exported document and per
+    # invoice line written (the file's bytes and each line's head), and the distinct customer,
+    # stock and product rows. The blocks' unused room (under one block a collection) is not counted.
+    kept = lambda name: (os.path.getsize(os.path.join(ours, name))
+                         + rows[name] * KEPT_LINE_EXTRA_BYTES)
+    collection_bytes = (kept("FAKT_NAG.TXT") + kept("FAKT_POZ.TXT")
                         + rows["ODBIORCY.TXT"] * ROW_BYTES["Customers"]
-                        + rows["FAKT_POZ.TXT"] * ROW_BYTES["InvoiceLines"]
                         + rows["STANY.TXT"] * ROW_BYTES["Stock"]
                         + rows["PRODUKTY.TXT"] * ROW_BYTES["Products"])
     ours_s = statistics.median(timing["wall_s"])
