@@ -43,53 +43,60 @@ void AppendUtf8(std::string& out, char32_t cp) {
   out.append(bytes, zolt::platform::EncodeUtf8(cp, bytes));
 }
 
-// Converts the bytes of one block of sixteen in place whose high bits mask has (bit k for the
-// block's byte k): the rest are ASCII, which the conversion keeps.
-void ConvertMarkedBytes(char* block, unsigned mask, const unsigned char* table) {
+// Converts the bytes of one block of sixteen whose high bits mask has (bit k for the block's byte
+// k) from the block at from into the one at to (the same block in place): the rest are ASCII,
+// which the conversion keeps.
+void ConvertMarkedBytes(char* to, const char* from, unsigned mask, const unsigned char* table) {
   for (; mask != 0; mask &= mask - 1) {
-    char& byte = block[__builtin_ctz(mask)];
-    byte = static_cast<char>(table[static_cast<unsigned char>(byte)]);
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(mask));
+    to[k] = static_cast<char>(table[static_cast<unsigned char>(from[k])]);
   }
 }
 
-// In place: each block of sixteen bytes before the terminator read at once and only its bytes
-// with the high bit set converted; the last block, when the text's length is no multiple of
-// sixteen, is the text's last sixteen bytes, without the bits of those done already. SSE2, which
-// every processor that runs this host has; only this function is built for it.
-__attribute__((target("sse2"))) void ConvertInPlace(char* text, std::size_t n,
-                                                    const unsigned char* table) {
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)))
-      ConvertMarkedBytes(text + i, mask, table);
-  }
-  if (i == n) return;
-  const std::size_t last = n - 16;
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + last));
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(block)) & (~0u << (i - last));
-  ConvertMarkedBytes(text + last, mask, table);
+// One block of sixteen: copied whole unless in place, then its bytes with the high bit set that
+// keep leaves converted.
+__attribute__((target("sse2"))) inline void ConvertBlock(char* to, const char* from, bool inPlace,
+                                                         unsigned keep, const unsigned char* table) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  if (!inPlace) _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+  if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & keep)
+    ConvertMarkedBytes(to, from, mask, table);
 }
 
 }  // namespace
 
 unsigned char MazoviaToCp1250(unsigned char mazovia) { return g_tables.mazoviaToCp1250[mazovia]; }
 
-// Every line the plug-in writes is converted, in place, and nearly all of it is ASCII (see
-// ConvertInPlace). Into another buffer, four bytes at a time are copied as they are unless one
-// of them has its high bit set. Only the bytes before the terminator are read.
-void ConvertMazoviaToCp1250(char* destination, const char* source) {
+// Every line the plug-in writes is converted, in place or from the text it keeps into the line it
+// prints, and nearly all of it is ASCII, which the conversion keeps. Each block of sixteen bytes
+// before the terminator is read at once (and copied whole into another buffer), and only its bytes
+// with the high bit set go through the table; the last block, when the text's length is no
+// multiple of sixteen, is the text's last sixteen bytes (in place without the bits of those done
+// already). Only the bytes before the terminator are read. SSE2, which every processor that runs
+// this host has; only this function is built for it. Buffers that overlap without being the same
+// go four bytes at a time, front to back.
+__attribute__((target("sse2"))) void ConvertMazoviaToCp1250(char* destination, const char* source) {
   const unsigned char* const table = g_tables.mazoviaToCp1250;
   const std::size_t n = std::strlen(source);
-  auto convert = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i)
-      destination[i] = static_cast<char>(table[static_cast<unsigned char>(source[i])]);
-  };
-  std::size_t i = 0;
-  if (g_tables.lowerHalfSame && destination == source && n >= 16) {
-    ConvertInPlace(destination, n, table);
+  const auto to = reinterpret_cast<std::uintptr_t>(destination);
+  const auto from = reinterpret_cast<std::uintptr_t>(source);
+  const bool inPlace = to == from, apart = to + n < from || from + n < to;
+  if (g_tables.lowerHalfSame && (inPlace || apart) && n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) ConvertBlock(destination + i, source + i, inPlace, ~0u, table);
+    // In place, the bytes of the last block done already are converted ones; copied, they are
+    // copied again from the source and converted again.
+    if (i < n)
+      ConvertBlock(destination + n - 16, source + n - 16, inPlace,
+                   inPlace ? ~0u << (i - (n - 16)) : ~0u, table);
+    destination[n] = 0;
     return;
   }
+  auto convert = [&](std::size_t first, std::size_t end) {
+    for (std::size_t k = first; k < end; ++k)
+      destination[k] = static_cast<char>(table[static_cast<unsigned char>(source[k])]);
+  };
+  std::size_t i = 0;
   if (g_tables.lowerHalfSame) {
     for (; i + 4 <= n; i += 4) {
       uint32_t word;

@@ -23,6 +23,19 @@ inline int DigitsValue(const char* s, int n) {
   return v;
 }
 
+// Both in one pass: whether the n characters at s are all digits, and then their number in
+// *value (for the services that read a date of every document).
+inline bool ReadDigits(const char* s, int n, int* value) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    const unsigned digit = static_cast<unsigned char>(s[i] - '0');
+    if (digit > 9) return false;
+    v = v * 10 + static_cast<int>(digit);
+  }
+  *value = v;
+  return true;
+}
+
 // Whether year, month and day name a day of the calendar, in the years 1 to 9999.
 inline bool ValidCalendarDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;

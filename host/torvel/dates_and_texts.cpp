@@ -59,10 +59,10 @@ constexpr int64_t kInvalidDay = -1000000;
 
 // A host date's day number; false when the text is not a valid host date.
 bool HostDateDays(const char* date, int64_t* days) {
-  if (!date || !torvel::DigitsAt(date, 8)) return false;
-  int y = torvel::DigitsValue(date, 4), m = torvel::DigitsValue(date + 4, 2),
-      d = torvel::DigitsValue(date + 6, 2);
-  if (!torvel::ValidCalendarDate(y, m, d)) return false;
+  int y, m, d;
+  if (!date || !torvel::ReadDigits(date, 4, &y) || !torvel::ReadDigits(date + 4, 2, &m) ||
+      !torvel::ReadDigits(date + 6, 2, &d) || !torvel::ValidCalendarDate(y, m, d))
+    return false;
   *days = DaysFromCivil(y, unsigned(m), unsigned(d));
   return true;
 }

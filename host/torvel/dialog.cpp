@@ -61,7 +61,7 @@ struct DialogState {
   // for each number from 0 to kLargestCategory, which the plug-in asks about for every line it
   // reads (empty until a choice is kept; other numbers are looked up in the choice itself).
   Pick excludedCategories;
-  std::vector<bool> excludedFlags;
+  std::vector<uint8_t> excludedFlags;
   std::set<int32_t> liveContexts;
   int32_t nextContext = 0;
   int32_t runs = 0;
@@ -82,9 +82,9 @@ const char* const kInputNames[4] = {"from", "to", "symbol", "path"};
 void KeepExcludedCategories(Pick excluded) {
   g_dialog.excludedCategories = std::move(excluded);
   const Pick& kept = g_dialog.excludedCategories;
-  g_dialog.excludedFlags.assign(kLargestCategory + 1, kept.all);
+  g_dialog.excludedFlags.assign(kLargestCategory + 1, kept.all ? 1 : 0);
   for (int32_t n : kept.numbers)
-    if (n >= 0 && n <= kLargestCategory) g_dialog.excludedFlags[std::size_t(n)] = true;
+    if (n >= 0 && n <= kLargestCategory) g_dialog.excludedFlags[std::size_t(n)] = 1;
 }
 
 // ---- LIST: "1,3,5-9", "all", "none" ------------------------------------------------------------
@@ -582,7 +582,7 @@ extern "C" void ZOLT_CDECL Torvel_HostRedrawDialog(int32_t, uint32_t, int32_t) {
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostCategoryExcluded(int32_t category) {
-  const std::vector<bool>& flags = g_dialog.excludedFlags;
-  if (category >= 0 && static_cast<std::size_t>(category) < flags.size()) return flags[category] ? 1 : 0;
+  const std::vector<uint8_t>& flags = g_dialog.excludedFlags;
+  if (category >= 0 && static_cast<std::size_t>(category) < flags.size()) return flags[std::size_t(category)];
   return g_dialog.excludedCategories.Has(category) ? 1 : 0;
 }

@@ -1,6 +1,9 @@
 // The reference host's clock, host dates and text services.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include <cstring>
 #include <string>
 
@@ -96,6 +99,33 @@ TEST_F(ClockTextTest, DateDifferenceIsPositiveWhenTheFirstIsLater) {
     if (c.a[0] && std::strcmp(c.b, "garbage!") != 0) {
       EXPECT_EQ(diff, c.diff) << c.a << " " << c.b;
     }
+  }
+}
+
+// The day counts behind the differences, against the calendar of the standard library, at the
+// ends of months (leap days among them) across the four-digit years.
+TEST_F(ClockTextTest, DayCountsFollowTheCalendarAcrossTheFourDigitYears) {
+  StartHost();
+  using namespace std::chrono;
+  const sys_days first = year{1} / January / 1;
+  for (int y = 1; y <= 9999; y += 7)
+    for (unsigned m : {1u, 2u, 3u, 12u}) {
+      const year_month_day last = year{y} / month{m} / std::chrono::last;
+      char text[40];
+      std::snprintf(text, sizeof text, "%04d%02u%02u", y, m, unsigned(last.day()));
+      ASSERT_EQ(Torvel_HostDateDiff(text, "00010101"), (sys_days{last} - first).count()) << text;
+    }
+}
+
+// A host date is eight ASCII digits of a calendar day: any other byte among them, or a day the
+// calendar does not have, is no date, so it has no display form.
+TEST_F(ClockTextTest, OnlyEightDigitsOfACalendarDayAreAHostDate) {
+  StartHost();
+  for (const char* text : {"2024O101", "2024-101", "2024\xB2" "101", "20241301", "20240100",
+                           "00000101", "20230229", "2024010", "/0240101", ":0240101"}) {
+    char buffer[16];
+    Torvel_HostFormatDate(buffer, text);
+    EXPECT_STREQ(buffer, "") << text;
   }
 }
 
