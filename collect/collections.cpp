@@ -73,46 +73,17 @@ void ReleaseRows(const RunRows& rows) {
   ReleaseKeyIndex(rows.CustomerIndex);
 }
 
-void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
-                    std::size_t sideWidth) {
-  void* row = AppendRow(rows, width, rowsDropped, sideWidth);
-  if (row) std::memset(row, 0, width);
-  return row;
-}
+namespace {
 
-void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped, std::size_t sideWidth) {
-  if (rows.Count >= rows.Capacity) {
-    // The segment first, then room for it in the table: a failure of either leaves the
-    // collection as it was.
-    void* segment = HostAlloc(static_cast<uint32_t>(kRowsPerGrowth * (width + sideWidth)));
-    const int32_t segments = rows.Capacity / kRowsPerGrowth;
-    if (segment && segments % kSegmentsPerTableGrowth == 0) {
-      const uint32_t entries = static_cast<uint32_t>(segments + kSegmentsPerTableGrowth);
-      if (HostRealloc(&rows.Rows, entries * sizeof(void*)) == 0) {
-        HostFree(segment);
-        segment = nullptr;
-      }
-    }
-    if (!segment) {
-      rowsDropped = 1;
-      return nullptr;
-    }
-    static_cast<void**>(rows.Rows)[segments] = segment;
-    rows.Capacity += kRowsPerGrowth;
-  }
-  return RowAt(rows, rows.Count, width);
-}
-
-KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
-                                       uint8_t& rowsDropped) {
-  const std::size_t blockBytes = kKeptBlockHead + kRowsPerGrowth * longestRecord;
-  const int32_t blocks = lines.Capacity / kRowsPerGrowth;
-  // The block first, then room for it in the table: a failure of either leaves the collection as
-  // it was.
+// Gives a collection one more block of blockBytes (room for kRowsPerGrowth more rows): the block
+// first, then room for it in the block table, so that a failure of either leaves the collection
+// as it was. Null when the host has no memory, which sets rowsDropped.
+char* AddBlock(RecArray& rows, std::size_t blockBytes, uint8_t& rowsDropped) {
   void* block = HostAlloc(static_cast<uint32_t>(blockBytes));
+  const int32_t blocks = rows.Capacity / kRowsPerGrowth;
   if (block && blocks % kSegmentsPerTableGrowth == 0) {
     const uint32_t entries = static_cast<uint32_t>(blocks + kSegmentsPerTableGrowth);
-    if (HostRealloc(&lines.Rows, entries * sizeof(void*)) == 0) {
+    if (HostRealloc(&rows.Rows, entries * sizeof(void*)) == 0) {
       HostFree(block);
       block = nullptr;
     }
@@ -121,11 +92,35 @@ KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecor
     rowsDropped = 1;
     return nullptr;
   }
-  static_cast<void**>(lines.Rows)[blocks] = block;
+  static_cast<void**>(rows.Rows)[blocks] = block;
+  rows.Capacity += kRowsPerGrowth;
+  return static_cast<char*>(block);
+}
+
+// A new row at the end of a collection of fixed-width rows, not cleared.
+void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped, std::size_t sideWidth) {
+  if (rows.Count >= rows.Capacity &&
+      !AddBlock(rows, kRowsPerGrowth * (width + sideWidth), rowsDropped))
+    return nullptr;
+  return RowAt(rows, rows.Count, width);
+}
+
+}  // namespace
+
+void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
+                    std::size_t sideWidth) {
+  void* row = AppendRow(rows, width, rowsDropped, sideWidth);
+  if (row) std::memset(row, 0, width);
+  return row;
+}
+
+KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
+                                       uint8_t& rowsDropped) {
+  char* block = AddBlock(lines, kKeptBlockHead + kRowsPerGrowth * longestRecord, rowsDropped);
+  if (!block) return nullptr;
   const uint32_t empty = 0;
   std::memcpy(block, &empty, sizeof empty);
-  lines.Capacity += kRowsPerGrowth;
-  return reinterpret_cast<KeptLineHead*>(static_cast<char*>(block) + kKeptBlockHead);
+  return reinterpret_cast<KeptLineHead*>(block + kKeptBlockHead);
 }
 
 namespace {

@@ -72,7 +72,7 @@ inline const char* KeptLineText(const KeptLineHead* head) {
 
 // Room for the next record of a collection of kept lines whose records take at most
 // longestRecord bytes: a new block when the last has no room for one (the block first, then the
-// block table, as AppendRow takes a segment). Null when the host has no memory, which sets
+// block table, as a collection of rows takes a segment). Null when the host has no memory, which sets
 // rowsDropped. The caller fills the head and the terminated text and then counts the line with
 // CountKeptLine; a record not counted leaves nothing.
 KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
@@ -144,9 +144,6 @@ void ReleaseKeyIndex(KeyIndex& index);
 // cleared).
 void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
                     std::size_t sideWidth = 0);
-// The same without clearing the row, for a builder that writes every byte of it.
-void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
-                std::size_t sideWidth = 0);
 
 // The row of a collection kept distinct by a key: the row already standing for the key,
 // cleared to zero, or else a new row appended as by AppendZeroRow (then *added is true and the

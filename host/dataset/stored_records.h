@@ -47,52 +47,37 @@ static_assert(sizeof StoredLine::unit == sizeof zolt::Line103Record::Unit &&
                   sizeof StoredLine::unit == sizeof zolt::Line811Record::Unit,
               "");
 
+// A line of family 103 carries a no-merge mark and a pairing; a line of family 811 has neither,
+// and keeps them as 0.
+template <typename Line>
+constexpr bool kIsLine103 = std::is_same_v<Line, zolt::Line103Record>;
+template <typename Line>
+constexpr bool kIsLine = kIsLine103<Line> || std::is_same_v<Line, zolt::Line811Record>;
+
 // The values are copied as their bytes: a copy through the x87 registers of a 32-bit build
 // would quieten a signaling NaN, and a fetch gives every byte as it was laid out.
-inline void Store(const zolt::Line103Record& l, StoredLine* s) {
+template <typename Line, typename = std::enable_if_t<kIsLine<Line>>>
+void Store(const Line& l, StoredLine* s) {
   s->quantity = l.Quantity;
   std::memcpy(s->unit, l.Unit, sizeof s->unit);
   std::memcpy(&s->value1, &l.Value1, sizeof(double));
   std::memcpy(&s->value2, &l.Value2, sizeof(double));
-  s->noMerge = l.NoMerge;
   s->flags = l.Flags;
   s->category = l.Category;
   s->group = l.Group;
   s->warehouse = l.Warehouse;
   s->product = l.Product;
-  s->pairing = l.Pairing;
+  if constexpr (kIsLine103<Line>) {
+    s->noMerge = l.NoMerge;
+    s->pairing = l.Pairing;
+  } else {
+    s->noMerge = 0;
+    s->pairing = 0;
+  }
 }
 
-inline void Restore(const StoredLine& s, zolt::Line103Record* l) {
-  ClearBytes(l, sizeof *l);
-  l->Quantity = s.quantity;
-  std::memcpy(l->Unit, s.unit, sizeof l->Unit);
-  std::memcpy(&l->Value1, &s.value1, sizeof(double));
-  std::memcpy(&l->Value2, &s.value2, sizeof(double));
-  l->NoMerge = s.noMerge;
-  l->Flags = s.flags;
-  l->Category = s.category;
-  l->Group = s.group;
-  l->Warehouse = s.warehouse;
-  l->Product = s.product;
-  l->Pairing = s.pairing;
-}
-
-inline void Store(const zolt::Line811Record& l, StoredLine* s) {
-  s->quantity = l.Quantity;
-  std::memcpy(s->unit, l.Unit, sizeof s->unit);
-  std::memcpy(&s->value1, &l.Value1, sizeof(double));
-  std::memcpy(&s->value2, &l.Value2, sizeof(double));
-  s->noMerge = 0;
-  s->flags = l.Flags;
-  s->category = l.Category;
-  s->group = l.Group;
-  s->warehouse = l.Warehouse;
-  s->product = l.Product;
-  s->pairing = 0;
-}
-
-inline void Restore(const StoredLine& s, zolt::Line811Record* l) {
+template <typename Line, typename = std::enable_if_t<kIsLine<Line>>>
+void Restore(const StoredLine& s, Line* l) {
   ClearBytes(l, sizeof *l);
   l->Quantity = s.quantity;
   std::memcpy(l->Unit, s.unit, sizeof l->Unit);
@@ -103,6 +88,10 @@ inline void Restore(const StoredLine& s, zolt::Line811Record* l) {
   l->Group = s.group;
   l->Warehouse = s.warehouse;
   l->Product = s.product;
+  if constexpr (kIsLine103<Line>) {
+    l->NoMerge = s.noMerge;
+    l->Pairing = s.pairing;
+  }
 }
 
 // ---- Document headers ----------------------------------------------------------------------
