@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "collect/line_text.h"
+#include "collect/number_text.h"
 #include "collect/text_functions.h"
 
 namespace zolt {
@@ -26,11 +27,12 @@ char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars)
 
 void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   // Every field within its most, so the line stays within kLongestInvoiceLine: it is written
-  // without a check per character. The number formatters give the lengths of what they wrote.
+  // without a check per character. The numbers go straight into place; where a writer puts a
+  // byte past its digits, the next field's bytes write over it.
   char* const text = KeptLineText(record);
   char* o = text;
   *o++ = '"';
-  o += FormatPadded(o, kNumberFieldSize, parts.LineNumber, 4);
+  o += number_text::WritePadded4(o, parts.LineNumber);
   std::memcpy(o, "\";\"", 3);
   o += 3;
   char* const document = o;
@@ -38,12 +40,18 @@ void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   const std::size_t documentLength = static_cast<std::size_t>(o - document);
   std::memcpy(o, "\";\"", 3);
   o += 3;
-  o += FormatProductId(o, 51, parts.Warehouse, parts.Product);
+  if (number_text::WriteProductId(o, parts.Warehouse, parts.Product))
+    o += 9;
+  else
+    o += FormatProductId(o, 51, parts.Warehouse, parts.Product);
   std::memcpy(o, "\";", 2);
   o += 2;
-  o += FormatThousandths(o, parts.Quantity);
+  o += number_text::WriteThousandths(o, parts.Quantity);
   *o++ = ';';
-  const auto valueLength = static_cast<std::size_t>(FormatDecimal(o, parts.Value, 2));
+  uint64_t valueBits;
+  std::memcpy(&valueBits, &parts.Value, sizeof valueBits);
+  int32_t valueLength = number_text::WriteFixed<2>(o, valueBits);
+  if (valueLength < 0) valueLength = FormatDecimal(o, parts.Value, 2);
   o += valueLength;
   *o++ = ';';
   o = PutText(o, parts.Unit, parts.UnitLength, kUnitChars);

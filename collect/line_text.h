@@ -18,10 +18,12 @@ inline bool IsControlByte(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
 }
 
-// Whether any of the four bytes of word is below 0x20 (the terminator among them) or DEL:
-// subtracting 0x20 from each byte sets a high bit that was clear exactly when one is below 0x20,
-// and a byte of word ^ 0x7F7F7F7F is zero exactly where word has DEL.
-inline bool MayEndOrHoldControl(uint32_t word) {
+// A flag (the byte's high bit) for each of the four bytes of word that is below 0x20 (the
+// terminator among them) or DEL: subtracting 0x20 from each byte sets a high bit that was clear
+// exactly when one is below 0x20, and a byte of word ^ 0x7F7F7F7F is zero exactly where word has
+// DEL. A borrow can flag a byte above one that is flagged rightly, never below it: the lowest flag
+// is the first such byte.
+inline uint32_t EndOrControlFlags(uint32_t word) {
   const uint32_t del = word ^ 0x7F7F7F7Fu;
   return (((word - 0x20202020u) & ~word) | ((del - 0x01010101u) & ~del)) & 0x80808080u;
 }
@@ -32,13 +34,19 @@ inline bool MayEndOrHoldControl(uint32_t word) {
 // length scan and a copy call per field cost more than the bytes they move.
 inline std::size_t CopyLineText(char* out, const char* text, std::size_t maxChars) {
   std::size_t n = 0;
-  // Four bytes at a time while none of them ends the text or is a control byte, then byte by
-  // byte.
+  // Four bytes at a time while none of them ends the text or is a control byte. The word that
+  // holds the first such byte is stored whole too (out has room for it), and the bytes from
+  // that one on go byte by byte: most often it is the terminator, and the copy ends there.
   for (; n + 4 <= maxChars; n += 4) {
     uint32_t word;
     std::memcpy(&word, text + n, 4);
-    if (MayEndOrHoldControl(word)) break;
     std::memcpy(out + n, &word, 4);
+    const uint32_t flags = EndOrControlFlags(word);
+    if (flags != 0) {
+      // Little-endian: the first byte's flag is the lowest.
+      n += static_cast<std::size_t>(__builtin_ctz(flags)) / 8;
+      break;
+    }
   }
   for (; n < maxChars && text[n] != 0; ++n) out[n] = IsControlByte(text[n]) ? ' ' : text[n];
   return n;

@@ -1,9 +1,9 @@
 #include "collect/text_functions.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "collect/number_text.h"
 #include "contract/host_calls.h"
 
 namespace zolt {
@@ -18,68 +18,6 @@ constexpr std::size_t kDateWorkSize = 256;
 void ReplaceAll(char* text, char from, char to) {
   for (; *text; ++text)
     if (*text == from) *text = to;
-}
-
-// The digit pairs 00..99, so that numbers are written two digits at a time.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// 10^n for n = 0..9: a number of more than n digits is at least 10^n.
-constexpr uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,      10000,
-                                       100000, 1000000, 10000000, 100000000, 1000000000};
-
-// The two digits of pair (below 100) at out.
-inline void PutPair(char* out, uint32_t pair) { std::memcpy(out, kPairs + 2 * pair, 2); }
-
-// Writes magnitude as exactly n digits (n >= 1), zeros in front, right to left two at a time;
-// magnitude has at most n digits.
-inline void WriteFixedDigits(char* out, uint32_t magnitude, int n) {
-  char* at = out + n;
-  while (at - out >= 2) {
-    const uint32_t rest = magnitude / 100;
-    at -= 2;
-    PutPair(at, magnitude - rest * 100);
-    magnitude = rest;
-  }
-  if (at != out) *out = static_cast<char>('0' + magnitude);
-}
-
-// Writes the decimal digits of magnitude, at least minDigits of them (at most 24), into out (no
-// terminator); returns the number written. The count of digits starts at the width the caller
-// asks for, so a number within it costs one comparison. 32-bit arithmetic: a 64-bit division is
-// a library call on i686.
-inline std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
-  int n = minDigits < 1 ? 1 : minDigits < 24 ? minDigits : 24;
-  while (n < 10 && magnitude >= kPowersOfTen[n]) ++n;
-  WriteFixedDigits(out, magnitude, n);
-  return std::size_t(n);
-}
-
-// The digits of a count that is most often small (the whole units of a quantity or a value),
-// without zeros in front: up to four digits without a loop.
-inline std::size_t WriteCount(char* out, uint32_t count) {
-  if (count < 100) {
-    if (count < 10) {
-      out[0] = static_cast<char>('0' + count);
-      return 1;
-    }
-    PutPair(out, count);
-    return 2;
-  }
-  if (count < 10000) {
-    const uint32_t high = count / 100;
-    if (count < 1000) {
-      out[0] = static_cast<char>('0' + high);
-      PutPair(out + 1, count - high * 100);
-      return 3;
-    }
-    PutPair(out, high);
-    PutPair(out + 2, count - high * 100);
-    return 4;
-  }
-  return WriteDigits(out, count, 1);
 }
 
 }  // namespace
@@ -145,48 +83,22 @@ int32_t FormatExportDate(char* destination, const char* hostDate) {
   return 0;
 }
 
-namespace {
-
-// "%0.2f" of number without a formatted print, where integer arithmetic is sure to give the C
-// library's text: the number scaled to hundredths is rounded to the nearest integer, unless its
-// fraction lies so close to one half that the scaling's own rounding could decide it (exact ties
-// among them, which the C library rounds to even): those, and numbers too large or not finite,
-// are left to the formatted print (0). Returns the text's length.
-std::size_t FormatHundredths(char* field, double number) {
-  const bool negative = std::signbit(number);
-  const double scaled = (negative ? -number : number) * 100.0;
-  if (!(scaled < 1e9)) return 0;  // also NaN
-  // Truncation is the floor of a number that is not negative; the difference is exact.
-  const auto whole = static_cast<uint32_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) < 1e-6) return 0;
-  const uint32_t hundredths = whole + (fraction > 0.5 ? 1u : 0u);
-  std::size_t n = 0;
-  if (negative) field[n++] = '-';
-  const uint32_t units = hundredths / 100;
-  n += WriteCount(field + n, units);
-  field[n++] = '.';
-  PutPair(field + n, hundredths - units * 100);
-  field[n + 2] = 0;
-  return n + 2;
-}
-
-}  // namespace
-
 int32_t FormatDecimal(char* field, double number, int decimals) {
-  if (decimals == 2) {
-    const std::size_t length = FormatHundredths(field, number);
-    if (length != 0) return static_cast<int32_t>(length);
-  }
+  uint64_t bits;
+  std::memcpy(&bits, &number, sizeof bits);
+  const int32_t length = decimals == 3 ? number_text::WriteFixed<3>(field, bits)
+                                       : number_text::WriteFixed<2>(field, bits);
+  if (length >= 0) return length;
+  // Infinities and NaNs: the C library's own text.
   char work[kNumberWorkSize];
-  int length = std::snprintf(work, sizeof work, decimals == 3 ? "%0.3f" : "%0.2f", number);
-  if (length < 0 || static_cast<std::size_t>(length) > kNumberFieldSize - 1) {
+  int printed = std::snprintf(work, sizeof work, decimals == 3 ? "%0.3f" : "%0.2f", number);
+  if (printed < 0 || static_cast<std::size_t>(printed) > kNumberFieldSize - 1) {
     field[0] = 0;
     return 0;
   }
   ReplaceAll(work, ',', '.');
   CopyText(field, work, static_cast<int32_t>(kNumberFieldSize - 1));
-  return length;
+  return printed;
 }
 
 void CopyText(char* destination, const char* source, int32_t maximum) {
@@ -208,12 +120,8 @@ void Put(char* out, std::size_t size, std::size_t& at, const char* text, std::si
 }
 
 void PutPadded(char* out, std::size_t size, std::size_t& at, int32_t value, int width) {
-  char digits[24];
-  const bool negative = value < 0;
-  const uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
-  if (negative) Put(out, size, at, "-", 1);
-  std::size_t n = WriteDigits(digits, magnitude, negative ? width - 1 : width);
-  Put(out, size, at, digits, n);
+  char digits[25];
+  Put(out, size, at, digits, number_text::WriteSigned(digits, value, width));
 }
 
 }  // namespace
@@ -223,11 +131,7 @@ std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) 
   // A sign and at most ten digits, or the width: where that fits there is nothing to cut, and
   // the digits go straight into place.
   if (width >= 0 && width <= 24 && size > std::size_t(width > 11 ? width : 11)) {
-    const bool negative = value < 0;
-    const uint32_t magnitude = negative ? 0u - uint32_t(value) : uint32_t(value);
-    std::size_t n = 0;
-    if (negative) out[n++] = '-';
-    n += WriteDigits(out + n, magnitude, negative ? width - 1 : width);
+    const std::size_t n = number_text::WriteSigned(out, value, width);
     out[n] = 0;
     return n;
   }
@@ -239,17 +143,9 @@ std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) 
 
 std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
   if (size == 0) return 0;
-  // Numbers within their widths (all the filters let through) are exactly nine digits.
-  if (size > 9 && uint32_t(warehouse) <= 999 && uint32_t(product) <= 999999) {
-    // Two digits at a time from the pair table.
-    const uint32_t w = uint32_t(warehouse), p = uint32_t(product);
-    const uint32_t wHigh = w / 100, pHigh = p / 10000, pRest = p - pHigh * 10000;
-    const uint32_t pMiddle = pRest / 100;
-    out[0] = static_cast<char>('0' + wHigh);
-    PutPair(out + 1, w - wHigh * 100);
-    PutPair(out + 3, pHigh);
-    PutPair(out + 5, pMiddle);
-    PutPair(out + 7, pRest - pMiddle * 100);
+  // Numbers within their widths (all the filters let through) are exactly nine digits; ten
+  // bytes are written.
+  if (size > 9 && number_text::WriteProductId(out, warehouse, product)) {
     out[9] = 0;
     return 9;
   }
@@ -261,21 +157,11 @@ std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse, int3
 }
 
 std::size_t FormatThousandths(char* field, int32_t thousandths) {
-  // At most "-2147483.648": always within the field.
-  static_assert(kNumberFieldSize > 12, "");
-  std::size_t at = 0;
-  const bool negative = thousandths < 0;
-  const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);
-  if (negative) field[at++] = '-';
-  const uint32_t units = magnitude / 1000;
-  at += WriteCount(field + at, units);
-  field[at++] = '.';
-  const uint32_t fraction = magnitude - units * 1000, tenths = fraction / 100;
-  field[at++] = static_cast<char>('0' + tenths);
-  PutPair(field + at, fraction - tenths * 100);
-  at += 2;
-  field[at] = 0;
-  return at;
+  // At most "-2147483.648" and the byte written past it: always within the field.
+  static_assert(kNumberFieldSize > 13, "");
+  const std::size_t n = number_text::WriteThousandths(field, thousandths);
+  field[n] = 0;
+  return n;
 }
 
 }  // namespace zolt

@@ -17,15 +17,8 @@ inline constexpr auto kEmptyValueNotice = mazovia::Encode(
 
 }  // namespace
 
-bool AppendEmptyValueNotice(char* text, std::size_t size, const RecArray& invoiceLines) {
-  int emptyValues = 0;
-  const KeptLineHead* first = nullptr;
-  KeptLines lines(invoiceLines);
-  for (const KeptLineHead* line = lines.Next(); line != nullptr; line = lines.Next()) {
-    if (line->EmptyValueDocument == 0) continue;
-    if (first == nullptr) first = line;
-    ++emptyValues;
-  }
+bool AppendEmptyValueNotice(char* text, std::size_t size, const EmptyValueTally& emptyValues) {
+  const KeptLineHead* first = emptyValues.First();
   if (first == nullptr) return false;
 
   // The document number as the file shows it (its control bytes already blanks, so that the
@@ -40,7 +33,7 @@ bool AppendEmptyValueNotice(char* text, std::size_t size, const RecArray& invoic
   const std::size_t used = std::strlen(text);
   if (used + 1 >= size) return true;
   FormatChecked<kEmptyValueNotice>(text + used, size - used, static_cast<const char*>(document),
-                                   emptyValues);
+                                   static_cast<int>(emptyValues.Count()));
   return true;
 }
 

@@ -62,9 +62,11 @@ enum FileIndex { kProducts, kCustomers, kInvoiceHeaders, kInvoiceLines, kStock, 
 
 // A file counts as written only when every line reached the stream and the close succeeded, so
 // that a full disk is reported like a file that cannot be opened. path is in the host's code 3.
-// formLine null: rows holds kept lines (collect/collections.h).
+// formLine null: rows holds kept lines (collect/collections.h), and emptyValues, when given,
+// notes each of them as it is written.
 bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
-                    void (*formLine)(char*, const void*), std::size_t rowWidth, char* line) {
+                    void (*formLine)(char*, const void*), std::size_t rowWidth, char* line,
+                    EmptyValueTally* emptyValues) {
   HostStream* stream = OpenExportFile(path);
   if (stream == nullptr) return false;
 
@@ -73,8 +75,11 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
   if (formLine == nullptr) {
     // A collection of finished lines: each goes to the host as it stands.
     KeptLines kept(*rows);
-    for (int32_t i = 0; written && i < rows->Count; ++i)
-      written = PrintExportLineFrom(stream, line, KeptLineText(kept.Next()));
+    for (int32_t i = 0; written && i < rows->Count; ++i) {
+      const KeptLineHead* head = kept.Next();
+      if (emptyValues) emptyValues->Note(head);
+      written = PrintExportLineFrom(stream, line, KeptLineText(head));
+    }
   } else {
     for (int32_t i = 0; written && i < rows->Count; ++i) {
       formLine(line, RowAt(*rows, i, rowWidth));
@@ -96,11 +101,11 @@ void RemoveWorkFile(const char* fileName, const ExportFolderClaim& claim) {
 // leaves nothing behind in the work folder.
 bool WriteIntoWork(const char* fileName, const ExportFolderClaim& claim, const char* header,
                    const RecArray* rows, void (*formLine)(char*, const void*),
-                   std::size_t rowWidth, char* line) {
+                   std::size_t rowWidth, char* line, EmptyValueTally* emptyValues = nullptr) {
   char work[kExportPathSize];
   ExportFolderEntry(claim.work, fileName, work);
   if (platform::RemoveFileOrLink(work) != 0) return false;
-  if (WriteWholeFile(work, header, rows, formLine, rowWidth, line)) return true;
+  if (WriteWholeFile(work, header, rows, formLine, rowWidth, line, emptyValues)) return true;
   RemoveWorkFile(fileName, claim);
   return false;
 }
@@ -207,12 +212,14 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
                                             {&kInvoiceLinesFile, &rows.InvoiceLines},
                                             {&kStockFile, &rows.Stock}};
   char line[kExportLineSize];
+  EmptyValueTally emptyValues;
   for (int f = 0; f < kInfo; ++f) {
     const CollectionFile& file = collectionFiles[f];
     char converted[kExportPathSize];
     HostConvertText(converted, paths[f], kCodePageMazovia, kCodePageWindows1250);
     if (!WriteIntoWork(fileNames[f], claim, file.format->HeaderLine, file.rows,
-                       file.format->FormLine, file.format->RowWidth, line)) {
+                       file.format->FormLine, file.format->RowWidth, line,
+                       f == kInvoiceLines ? &emptyValues : nullptr)) {
       log.RunEnd(kFileNotCreated.c_str());
       return false;
     }
@@ -258,7 +265,7 @@ bool WriteClaimedFolder(const char (*paths)[kExportPathSize], const char* const*
                                 rows.Products.Count, paths[kStock], rows.Stock.Count, paths[kInfo],
                                 1);
   AppendBackwardsPeriodNote(line, kExportLineSize, options);
-  AppendEmptyValueNotice(line, kExportLineSize, rows.InvoiceLines);
+  AppendEmptyValueNotice(line, kExportLineSize, emptyValues);
   log.RunEnd(line);
   return true;
 }

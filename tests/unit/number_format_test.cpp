@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -134,6 +136,103 @@ TEST(NumberFormat, HundredthsAsPrintfFormatsTheDouble) {
     const int n = std::snprintf(expected, sizeof expected, "%0.2f", d);
     if (n > 20) expected[0] = 0;  // too long for the field: left out
     ASSERT_EQ(std::string(out), expected) << d;
+  }
+}
+
+
+// The C library's "%0.2f" or "%0.3f" of the double, or the empty field when that is longer than
+// the field's 20 characters.
+std::string PrintfFixed(double d, int decimals) {
+  char expected[400];
+  const int n = std::snprintf(expected, sizeof expected, decimals == 3 ? "%0.3f" : "%0.2f", d);
+  return n > 20 ? std::string() : std::string(expected);
+}
+
+double FromBits(uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// The doubles where a text from the bits could go wrong: the exact ties of each number of
+// decimals and their neighbours, every exponent, the widest texts of each sign, where the
+// scaled value leaves 32 bits, the whole numbers from 2^52 on, the smallest numbers, negative
+// zero, infinities and NaNs.
+std::vector<double> EdgeDoubles() {
+  std::vector<double> v = {0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1e-300, 0.0005,
+                           -0.0005, 0.00049999999999999, 0.004999999999999999, 0.005, -0.005,
+                           0.5, 1.5, 2.5, -2.5, 1e16, 1e17, -1e16, -1e17, 1e18, 1e19, 1e20, 1e300,
+                           -1e300, 1.7976931348623157e308, 4503599627370496.0,
+                           9007199254740992.0, 9007199254740993.0, 18014398509481984.0,
+                           // the widest texts: 20 characters, and one more
+                           99999999999999984.0, 99999999999999999.0, -9999999999999998.0,
+                           -9999999999999999.0, 9999999999999998.0, 999999999999999.875,
+                           -999999999999999.875, 99999999999999.995, 9999999999999999.0,
+                           // the scaled magnitude each side of 2^32
+                           42949672.95, 42949672.96, -42949672.95, 4294967.295, 4294967.296,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::quiet_NaN(),
+                           FromBits(0x7ff0000000000001u), FromBits(0xfff8000000000001u)};
+  // Exact ties: hundredths' halves are multiples of 1/8, thousandths' halves of 1/16.
+  for (double whole : {0.0, 1.0, 2.0, 99.0, 12345.0, 4294967.0, 42949672.0, 1099511627776.0,
+                       70368744177664.0})
+    for (int sixteenth = 1; sixteenth < 16; sixteenth += 2)
+      for (double sign : {1.0, -1.0}) {
+        const double tie = sign * (whole + sixteenth / 16.0);
+        const double twice = sign * (whole + sixteenth / 8.0);
+        for (double t : {tie, twice}) {
+          v.push_back(t);
+          v.push_back(std::nextafter(t, 0.0));
+          v.push_back(std::nextafter(t, 2 * t));
+        }
+      }
+  // Every exponent, with the smallest, the largest and a middling significand.
+  for (int exponent = -1074; exponent <= 1023; ++exponent)
+    for (double significand : {1.0, 1.5, 1.9999999999999998})
+      for (double sign : {1.0, -1.0}) v.push_back(sign * std::ldexp(significand, exponent));
+  return v;
+}
+
+std::vector<double> RandomDoubles() {
+  std::vector<double> v;
+  std::mt19937_64 random(13);
+  std::uniform_int_distribution<uint64_t> bits;
+  std::uniform_int_distribution<int> exponent(-40, 60);
+  std::uniform_int_distribution<int64_t> tenThousandths(-100000000000, 100000000000);
+  for (int i = 0; i < 50000; ++i) {
+    const uint64_t b = bits(random);
+    // Any bits at all (most are far too large or too small for a field) ...
+    v.push_back(FromBits(b));
+    // ... any significand at the exponents the fields show ...
+    const double significand = FromBits((b & 0x800fffffffffffffu) | 0x3ff0000000000000u);
+    v.push_back(std::ldexp(significand, exponent(random)));
+    // ... and values as the lines hold them: ten-thousandths of the currency unit.
+    v.push_back(static_cast<double>(tenThousandths(random)) / 10000.0);
+  }
+  return v;
+}
+
+// Every double, whatever its bits: the text the C library gives, made from the bits alone.
+TEST(NumberFormat, DecimalsAsPrintfFormatsEveryDouble) {
+  for (const auto& [name, values] :
+       {std::pair{"edge", EdgeDoubles()}, std::pair{"random", RandomDoubles()}}) {
+    SCOPED_TRACE(name);
+    for (double d : values) {
+      for (int decimals : {2, 3}) {
+        char out[kNumberFieldSize + 1];
+        out[kNumberFieldSize] = 'X';
+        const auto length = static_cast<std::size_t>(FormatDecimal(out, d, decimals));
+        ASSERT_EQ(out[kNumberFieldSize], 'X') << d;
+        ASSERT_EQ(length, std::strlen(out)) << d;
+        char bits[24];
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        std::snprintf(bits, sizeof bits, "%016llx", static_cast<unsigned long long>(b));
+        ASSERT_EQ(std::string(out), PrintfFixed(d, decimals)) << bits << " " << decimals;
+      }
+    }
   }
 }
 
