@@ -64,24 +64,30 @@ void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
 }
 
 void FormInvoiceHeader(KeptLineHead* record, const InvoiceHeaderParts& parts) {
-  char* text = KeptLineText(record);
-  {
-    LineBuilder line(text, kLongestInvoiceHeaderLine + 1);
-    line.Char('"').Text(parts.DocumentNumber, kDocumentNumberChars).Char('"').Separator()
-        .Char('"')
-        .Number(kNumberFieldSize,
-                [&](char* out) { FormatPadded(out, kNumberFieldSize, parts.CustomerNumber, 6); })
-        .Char('"').Separator()
-        .Char('"').Text(parts.IssueDate, kDateFieldSize - 1).Char('"').Separator()
-        .Char('"');
-    if (parts.DocumentNumber2) line.Text(parts.DocumentNumber2, kDocumentNumberChars);
-    line.Char('"').Separator()
-        .Char('"').Text(parts.Seller, kSellerChars).Char('"').End();
-    record->Length = static_cast<uint8_t>(line.Length());
-  }
+  // As the invoice line: every field within its most, written without a check per character.
+  char* const text = KeptLineText(record);
+  char* o = text;
+  *o++ = '"';
+  o += CopyLineText(o, parts.DocumentNumber, kDocumentNumberChars);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  o += number_text::WritePadded6(o, parts.CustomerNumber);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  o += CopyLineText(o, parts.IssueDate, kDateFieldSize - 1);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  if (parts.DocumentNumber2) o += CopyLineText(o, parts.DocumentNumber2, kDocumentNumberChars);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  o += CopyLineText(o, parts.Seller, kSellerChars);
+  std::memcpy(o, "\"\n", 2);
+  o += 2;
+  *o = 0;
   record->Product = 0;
   record->Warehouse = 0;
   record->EmptyValueDocument = 0;
+  record->Length = static_cast<uint8_t>(o - text);
 }
 
 void FinishText(FinishedText& finished, const char* hostText) {

@@ -11,6 +11,10 @@
 
 namespace zolt {
 namespace number_text {
+// Local to each file that includes it: the tables are then addressed directly rather than
+// through the shared object's global offset table, and the few functions are inlined where the
+// numbers are written.
+namespace {
 
 // The digit pairs 00..99, so that numbers are written two digits at a time.
 inline constexpr char kPairs[] =
@@ -160,7 +164,7 @@ inline uint64_t ScaledMagnitude(uint64_t bits) {
 // The text of a rounded magnitude (the number times 10^Decimals) below 2^32: sign, units, point,
 // decimals and the terminator; returns its length.
 template <int Decimals>
-inline int32_t PutFixed(char* field, bool negative, uint32_t scaled) {
+[[gnu::always_inline]] inline int32_t PutFixed(char* field, bool negative, uint32_t scaled) {
   constexpr uint32_t kScale = Decimals == 2 ? 100 : 1000;
   const uint32_t units = scaled / kScale;
   std::size_t n = 0;
@@ -187,7 +191,7 @@ int32_t WriteFixedAnyBits(char* field, uint64_t bits);
 // about 1 048 576), where the significand times 10^Decimals keeps the digits to show in its high
 // word, so that the rounding is 32-bit arithmetic. Every other double goes to WriteFixedAnyBits.
 template <int Decimals>
-inline int32_t WriteFixed(char* field, uint64_t bits) {
+[[gnu::always_inline]] inline int32_t WriteFixed(char* field, uint64_t bits) {
   constexpr uint32_t kScale = Decimals == 2 ? 100 : 1000;
   const auto high = static_cast<uint32_t>(bits >> 32);
   // value = significand * 2^-(shift + 33), the significand of 53 bits
@@ -226,6 +230,20 @@ inline std::size_t WritePadded4(char* out, int32_t value) {
     return 4;
   }
   return WriteSigned(out, value, 4);
+}
+
+// "%06d" of a customer number: six digits from the pair table for 0..999999, the general form
+// otherwise. out has room for eleven characters.
+inline std::size_t WritePadded6(char* out, int32_t value) {
+  if (static_cast<uint32_t>(value) < 1000000) {
+    const uint32_t v = static_cast<uint32_t>(value), high = v / 10000, low = v - high * 10000;
+    const uint32_t lowHigh = low / 100;
+    PutPair(out, high);
+    PutPair(out + 2, lowHigh);
+    PutPair(out + 4, low - lowHigh * 100);
+    return 6;
+  }
+  return WriteSigned(out, value, 6);
 }
 
 // "%03d%06d" of warehouse and product numbers within those widths: nine digits, and one byte
@@ -278,5 +296,6 @@ int32_t WriteFixedAnyBits(char* field, uint64_t bits) {
   return static_cast<int32_t>(n);
 }
 
+}  // namespace
 }  // namespace number_text
 }  // namespace zolt

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contract/host_calls.h"
 #include "contract/host_records.h"
 #include "contract/host_services.h"
 
@@ -34,8 +35,9 @@ class KeyScan {
   KeyScan(const KeyScan&) = delete;
   KeyScan& operator=(const KeyScan&) = delete;
 
-  // True when the next record (in key order) now stands in the table's record buffer.
-  bool Next();
+  // True when the next record (in key order) now stands in the table's record buffer. Inline:
+  // the scans call it for every line.
+  bool Next() { return started_ && HostQueryNext(cursor_.Storage()) == 1; }
 
  private:
   QueryCursor& cursor_;

@@ -2,6 +2,7 @@
 // filters, and the family 103 merging of repeated lines into LineMergeSlot work areas.
 #include "collect/scan.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int32_t kSlotsPerArea = 5000;
 static_assert(kSlotsPerArea * sizeof(LineMergeSlot) == 365000, "one work area is 365000 bytes");
+static_assert(offsetof(LineMergeSlot, Warehouse) == offsetof(LineMergeSlot, Product) + 2 &&
+                  offsetof(LineMergeSlot, Pairing) == offsetof(LineMergeSlot, Product) + 4,
+              "a slot's key fields stand as a SlotKey");
 
 bool IssuedInPeriod(const ExportOptions& options, const char* issueDate) {
   if (HostDateDiff(options.DateFrom, issueDate) > 0) return false;  // before the first day
@@ -39,7 +43,8 @@ bool LineAccepted(const ExportOptions& options, const Line& line) {
   return true;
 }
 
-// What decides whether a line merges into a slot: its product, warehouse and pairing flag.
+// What decides whether a line merges into a slot: its product, warehouse and pairing flag, in
+// the order in which the slot keeps them.
 struct SlotKey {
   int16_t Product;
   int16_t Warehouse;
@@ -50,6 +55,7 @@ struct SlotKey {
            static_cast<int16_t>(~Pairing) == line.Pairing;
   }
 };
+static_assert(sizeof(SlotKey) == 6, "three fields side by side");
 
 // The keys of the slots that became rows before their document ended. A line that one of them
 // would have taken can no longer merge as it should: only then is the export incomplete. A
@@ -101,9 +107,12 @@ class MergeArea {
     if (line.NoMerge != 1) {
       // The slots that became rows early came first: one of them would have taken the line.
       if (flushed_.AnyTakes(line)) rows_.RowsDropped = 1;
+      // The slot that takes the line holds these three fields, side by side: one comparison of
+      // six bytes a slot.
+      const SlotKey taker{line.Product, line.Warehouse, static_cast<int16_t>(~line.Pairing)};
       for (int32_t i = 0; i < count_; ++i) {
         LineMergeSlot& slot = Slots()[i];
-        if (SlotKey{slot.Product, slot.Warehouse, slot.Pairing}.Takes(line)) {
+        if (std::memcmp(&slot.Product, &taker, sizeof taker) == 0) {
           slot.Quantity = static_cast<int32_t>(static_cast<uint32_t>(slot.Quantity) +
                                                static_cast<uint32_t>(line.Quantity));
           slot.Value += value;

@@ -73,6 +73,4 @@ KeyScan::KeyScan(QueryCursor& cursor, HostTableHandle* table, int32_t keyNumber,
 // Closed after every open, also one the host could not start.
 KeyScan::~KeyScan() { HostQueryClose(cursor_.Storage()); }
 
-bool KeyScan::Next() { return started_ && HostQueryNext(cursor_.Storage()) == 1; }
-
 }  // namespace zolt

@@ -5,8 +5,6 @@
 
 #include "collect/line_text.h"
 #include "collect/rows.h"
-#include "contract/code_pages.h"
-#include "contract/host_calls.h"
 
 namespace zolt {
 
@@ -73,15 +71,6 @@ void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNip
   for (std::size_t i = 0; i < companyNipWidth && companyNip[i] != '\0'; ++i)
     if (companyNip[i] != '-' && kept + 1 < sizeof(InfoRecord::Nip)) nip[kept++] = companyNip[i];
   nip[kept] = '\0';
-}
-
-bool PrintExportLine(HostStream* stream, char* line) {
-  return PrintExportLineFrom(stream, line, line);
-}
-
-bool PrintExportLineFrom(HostStream* stream, char* line, const char* text) {
-  HostConvertText(line, text, kCodePageMazovia, kCodePageWindows1250);
-  return HostFilePrintf(stream, "%s", line) >= 0;
 }
 
 }  // namespace zolt

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contract/code_pages.h"
+#include "contract/host_calls.h"
 #include "contract/host_services.h"
 
 namespace zolt {
@@ -57,9 +59,15 @@ void CompanyNipForInfo(char* nip, const char* companyNip, std::size_t companyNip
 // stream did not take the line (disk full, write error). The lines the formats above form have
 // their fields' control bytes (those below 0x20, and DEL) as blanks already; a header line
 // has none.
-bool PrintExportLine(HostStream* stream, char* line);
 // The same for a finished line kept elsewhere: text (terminated, at most kExportLineSize - 1
-// characters) is converted into line, which is printed; text stays as it is.
-bool PrintExportLineFrom(HostStream* stream, char* line, const char* text);
+// characters) is converted into line, which is printed; text stays as it is. Inline: the writer
+// makes these two host calls for every line of a file.
+inline bool PrintExportLineFrom(HostStream* stream, char* line, const char* text) {
+  HostConvertText(line, text, kCodePageMazovia, kCodePageWindows1250);
+  return HostFilePrintf(stream, "%s", line) >= 0;
+}
+inline bool PrintExportLine(HostStream* stream, char* line) {
+  return PrintExportLineFrom(stream, line, line);
+}
 
 }  // namespace zolt

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "collect/number_text.h"
 #include "collect/text_functions.h"
 
 namespace zolt {
@@ -102,6 +103,30 @@ TEST(NumberFormat, CutToTheirField) {
   EXPECT_EQ(std::string(out), "0010");
   EXPECT_EQ(FormatPadded(out, sizeof out, -123456, 6), 4u);
   EXPECT_EQ(std::string(out), "-123");
+}
+
+// The writers the line former puts straight into a line: the same texts as the formats, and
+// their lengths (the byte some write past the text is not part of it).
+TEST(NumberFormat, LineWritersAsPrintfFormatsThem) {
+  for (int32_t v : Values()) {
+    char out[32];
+    std::size_t n = number_text::WritePadded4(out, v);
+    ASSERT_EQ(std::string(out, n), Printf("%04d", v));
+    n = number_text::WritePadded6(out, v);
+    ASSERT_EQ(std::string(out, n), Printf("%06d", v));
+    n = number_text::WriteThousandths(out, v);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%0.3f", v / 1000.0);
+    ASSERT_EQ(std::string(out, n), expected);
+    for (int32_t w : {0, 1, 9, 10, 99, 100, 999, 1000, -1, 32767}) {
+      const bool within = w >= 0 && w <= 999 && v >= 0 && v <= 999999;
+      ASSERT_EQ(number_text::WriteProductId(out, w, v), within) << w << " " << v;
+      std::snprintf(expected, sizeof expected, "%03d%06d", w, v);
+      if (within) {
+        ASSERT_EQ(std::string(out, 9), expected);
+      }
+    }
+  }
 }
 
 // Values with two decimals: the C library's "%0.2f" of a double, whose rounding of the binary
