@@ -10,11 +10,18 @@ namespace zolt {
 
 namespace {
 
-// A text already copied under the control-byte rule, whose buffer has room for whole words up to
-// the next multiple of four: copied four bytes at a time (the bytes past length are overwritten
-// by what follows it in the line, or stand past its end, in the record's room).
+// A text already copied under the control-byte rule, in a buffer of kFinishedTextRoom bytes:
+// most are short (a document number, a unit) and go as one copy of sixteen bytes, the others
+// four bytes at a time. The bytes written past the text lie within the record's room for its
+// longest line: what follows in the line writes over them, or they stand past its terminator,
+// where nothing reads them.
 char* PutFinished(char* out, const char* text, std::size_t length) {
-  for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
+  static_assert(kFinishedTextRoom >= 16, "");
+  if (length <= 16) {
+    std::memcpy(out, text, 16);
+  } else {
+    for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
+  }
   return out + length;
 }
 

@@ -74,7 +74,7 @@ inline std::size_t WriteDigits(char* out, uint32_t magnitude, int minDigits) {
 
 // The digits of a count below 10000 without zeros in front, without a loop. Writes one byte
 // more than it returns when the count has three digits.
-inline std::size_t WriteSmallCount(char* out, uint32_t count) {
+[[gnu::always_inline]] inline std::size_t WriteSmallCount(char* out, uint32_t count) {
   if (count < 100) {
     if (count < 10) {
       out[0] = static_cast<char>('0' + count);
@@ -96,7 +96,7 @@ inline std::size_t WriteSmallCount(char* out, uint32_t count) {
 // The digits of a count that is most often small (the whole units of a quantity or a value),
 // without zeros in front: up to eight digits without a loop. May write one byte more than it
 // returns.
-inline std::size_t WriteCount(char* out, uint32_t count) {
+[[gnu::always_inline]] inline std::size_t WriteCount(char* out, uint32_t count) {
   if (count < 10000) return WriteSmallCount(out, count);
   if (count < 100000000) {
     const uint32_t high = count / 10000, low = count - high * 10000, lowHigh = low / 100;

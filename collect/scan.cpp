@@ -110,8 +110,9 @@ class MergeArea {
       // The slot that takes the line holds these three fields, side by side: one comparison of
       // six bytes a slot.
       const SlotKey taker{line.Product, line.Warehouse, static_cast<int16_t>(~line.Pairing)};
-      for (int32_t i = 0; i < count_; ++i) {
-        LineMergeSlot& slot = Slots()[i];
+      LineMergeSlot* const slots = Slots();
+      for (LineMergeSlot* end = slots + count_, *at = slots; at != end; ++at) {
+        LineMergeSlot& slot = *at;
         if (std::memcmp(&slot.Product, &taker, sizeof taker) == 0) {
           slot.Quantity = static_cast<int32_t>(static_cast<uint32_t>(slot.Quantity) +
                                                static_cast<uint32_t>(line.Quantity));
