@@ -30,10 +30,11 @@ int32_t StripHyphens(char* destination, const char* source, std::size_t destinat
 int32_t FormatExportDate(char* destination, const char* hostDate);
 
 // The export form of a number with two or three decimals, '.' as the decimal separator, into a
-// number field of kNumberFieldSize bytes. A number whose text is longer than the field is left
-// out (empty field): a cut number would be a different number. Returns the text's length (0 for
-// the empty field), as the functions below do, so that a caller placing the text need not
-// measure it again.
+// number field of kNumberFieldSize bytes: the text "%0.2f" or "%0.3f" gives for the double, made
+// from its bits in integers (collect/number_text.h). A number whose text is longer than the
+// field is left out (empty field): a cut number would be a different number. Returns the text's
+// length (0 for the empty field), as the functions below do, so that a caller placing the text
+// need not measure it again.
 int32_t FormatDecimal(char* field, double number, int decimals);
 
 // Copies at most maximum characters of source (null: none) and terminates, as the host's
