@@ -3,25 +3,17 @@
 #include <cstring>
 
 #include "collect/line_text.h"
-#include "collect/number_text.h"
 #include "collect/text_functions.h"
 
 namespace zolt {
 
 namespace {
 
-// A text already copied under the control-byte rule, in a buffer of kFinishedTextRoom bytes:
-// most are short (a document number, a unit) and go as one copy of sixteen bytes, the others
-// four bytes at a time. The bytes written past the text lie within the record's room for its
-// longest line: what follows in the line writes over them, or they stand past its terminator,
-// where nothing reads them.
+// A text already copied under the control-byte rule, whose buffer has room for whole words up to
+// the next multiple of four: copied four bytes at a time (the bytes past length are overwritten
+// by what follows it in the line, or stand past its end, in the record's room).
 char* PutFinished(char* out, const char* text, std::size_t length) {
-  static_assert(kFinishedTextRoom >= 16, "");
-  if (length <= 16) {
-    std::memcpy(out, text, 16);
-  } else {
-    for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
-  }
+  for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
   return out + length;
 }
 
@@ -34,12 +26,12 @@ char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars)
 
 void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   // Every field within its most, so the line stays within kLongestInvoiceLine: it is written
-  // without a check per character. The numbers go straight into place; where a writer puts a
-  // byte past its digits, the next field's bytes write over it.
+  // without a check per character. The number formatters are inline and give the lengths of
+  // what they wrote; where one writes a byte past its text, the next field writes over it.
   char* const text = KeptLineText(record);
   char* o = text;
   *o++ = '"';
-  o += number_text::WritePadded4(o, parts.LineNumber);
+  o += FormatPadded(o, kNumberFieldSize, parts.LineNumber, 4);
   std::memcpy(o, "\";\"", 3);
   o += 3;
   char* const document = o;
@@ -47,18 +39,12 @@ void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   const std::size_t documentLength = static_cast<std::size_t>(o - document);
   std::memcpy(o, "\";\"", 3);
   o += 3;
-  if (number_text::WriteProductId(o, parts.Warehouse, parts.Product))
-    o += 9;
-  else
-    o += FormatProductId(o, 51, parts.Warehouse, parts.Product);
+  o += FormatProductId(o, 51, parts.Warehouse, parts.Product);
   std::memcpy(o, "\";", 2);
   o += 2;
-  o += number_text::WriteThousandths(o, parts.Quantity);
+  o += FormatThousandths(o, parts.Quantity);
   *o++ = ';';
-  uint64_t valueBits;
-  std::memcpy(&valueBits, &parts.Value, sizeof valueBits);
-  int32_t valueLength = number_text::WriteFixed<2>(o, valueBits);
-  if (valueLength < 0) valueLength = FormatDecimal(o, parts.Value, 2);
+  const auto valueLength = static_cast<std::size_t>(FormatDecimal(o, parts.Value, 2));
   o += valueLength;
   *o++ = ';';
   o = PutText(o, parts.Unit, parts.UnitLength, kUnitChars);
@@ -78,7 +64,7 @@ void FormInvoiceHeader(KeptLineHead* record, const InvoiceHeaderParts& parts) {
   o += CopyLineText(o, parts.DocumentNumber, kDocumentNumberChars);
   std::memcpy(o, "\";\"", 3);
   o += 3;
-  o += number_text::WritePadded6(o, parts.CustomerNumber);
+  o += FormatPadded(o, kNumberFieldSize, parts.CustomerNumber, 6);
   std::memcpy(o, "\";\"", 3);
   o += 3;
   o += CopyLineText(o, parts.IssueDate, kDateFieldSize - 1);

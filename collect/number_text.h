@@ -273,7 +273,7 @@ inline std::size_t WriteThousandths(char* out, int32_t thousandths) {
 }
 
 template <int Decimals>
-int32_t WriteFixedAnyBits(char* field, uint64_t bits) {
+[[gnu::noinline]] int32_t WriteFixedAnyBits(char* field, uint64_t bits) {
   constexpr uint32_t kScale = Decimals == 2 ? 100 : 1000;
   if ((~bits & (uint64_t(0x7ff) << 52)) == 0) return -1;
   const bool negative = (bits >> 63) != 0;

@@ -83,12 +83,7 @@ int32_t FormatExportDate(char* destination, const char* hostDate) {
   return 0;
 }
 
-int32_t FormatDecimal(char* field, double number, int decimals) {
-  uint64_t bits;
-  std::memcpy(&bits, &number, sizeof bits);
-  const int32_t length = decimals == 3 ? number_text::WriteFixed<3>(field, bits)
-                                       : number_text::WriteFixed<2>(field, bits);
-  if (length >= 0) return length;
+int32_t FormatNotFinite(char* field, double number, int decimals) {
   // Infinities and NaNs: the C library's own text.
   char work[kNumberWorkSize];
   int printed = std::snprintf(work, sizeof work, decimals == 3 ? "%0.3f" : "%0.2f", number);
@@ -126,42 +121,21 @@ void PutPadded(char* out, std::size_t size, std::size_t& at, int32_t value, int 
 
 }  // namespace
 
-std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) {
+std::size_t FormatPaddedCut(char* out, std::size_t size, int32_t value, int width) {
   if (size == 0) return 0;
-  // A sign and at most ten digits, or the width: where that fits there is nothing to cut, and
-  // the digits go straight into place.
-  if (width >= 0 && width <= 24 && size > std::size_t(width > 11 ? width : 11)) {
-    const std::size_t n = number_text::WriteSigned(out, value, width);
-    out[n] = 0;
-    return n;
-  }
   std::size_t at = 0;
   PutPadded(out, size, at, value, width);
   out[at] = 0;
   return at;
 }
 
-std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product) {
+std::size_t FormatProductIdCut(char* out, std::size_t size, int32_t warehouse, int32_t product) {
   if (size == 0) return 0;
-  // Numbers within their widths (all the filters let through) are exactly nine digits; ten
-  // bytes are written.
-  if (size > 9 && number_text::WriteProductId(out, warehouse, product)) {
-    out[9] = 0;
-    return 9;
-  }
   std::size_t at = 0;
   PutPadded(out, size, at, warehouse, 3);
   PutPadded(out, size, at, product, 6);
   out[at] = 0;
   return at;
-}
-
-std::size_t FormatThousandths(char* field, int32_t thousandths) {
-  // At most "-2147483.648" and the byte written past it: always within the field.
-  static_assert(kNumberFieldSize > 13, "");
-  const std::size_t n = number_text::WriteThousandths(field, thousandths);
-  field[n] = 0;
-  return n;
 }
 
 }  // namespace zolt

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "collect/number_text.h"
 
 namespace zolt {
 
@@ -34,8 +37,17 @@ int32_t FormatExportDate(char* destination, const char* hostDate);
 // from its bits in integers (collect/number_text.h). A number whose text is longer than the
 // field is left out (empty field): a cut number would be a different number. Returns the text's
 // length (0 for the empty field), as the functions below do, so that a caller placing the text
-// need not measure it again.
-int32_t FormatDecimal(char* field, double number, int decimals);
+// need not measure it again. Inline, as the three below: the invoice line builder writes each
+// number of every line straight into the line.
+// FormatDecimal of an infinity or a NaN.
+int32_t FormatNotFinite(char* field, double number, int decimals);
+inline int32_t FormatDecimal(char* field, double number, int decimals) {
+  uint64_t bits;
+  std::memcpy(&bits, &number, sizeof bits);
+  const int32_t length = decimals == 3 ? number_text::WriteFixed<3>(field, bits)
+                                       : number_text::WriteFixed<2>(field, bits);
+  return length >= 0 ? length : FormatNotFinite(field, number, decimals);
+}
 
 // Copies at most maximum characters of source (null: none) and terminates, as the host's
 // HostCopyText does: the module fills its own row fields this way without a host call per field.
@@ -44,14 +56,43 @@ void CopyText(char* destination, const char* source, int32_t maximum);
 // The fixed-width numbers of the rows, formatted as the C library's "%0<width>d" formats them
 // (sign first, then zeros up to the width), without the cost of a formatted print: they are
 // written for every row of an export. The result is cut to size - 1 characters.
-std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width);
+// FormatPadded where the text may not fit its room or the width is outside 0..24.
+std::size_t FormatPaddedCut(char* out, std::size_t size, int32_t value, int width);
+inline std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) {
+  // A sign and at most ten digits, or the width: where that fits there is nothing to cut, and
+  // the digits go straight into place.
+  if (width < 0 || width > 24 || size <= std::size_t(width > 11 ? width : 11))
+    return FormatPaddedCut(out, size, value, width);
+  const std::size_t n = width == 4   ? number_text::WritePadded4(out, value)
+                        : width == 6 ? number_text::WritePadded6(out, value)
+                                     : number_text::WriteSigned(out, value, width);
+  out[n] = 0;
+  return n;
+}
 
 // The product identifier "%03d%06d" of warehouse number and product number.
-std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse, int32_t product);
+// FormatProductId of numbers outside their widths, or into a room of fewer than ten bytes.
+std::size_t FormatProductIdCut(char* out, std::size_t size, int32_t warehouse, int32_t product);
+inline std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse,
+                                   int32_t product) {
+  // Numbers within their widths (all the filters let through) are exactly nine digits; ten
+  // bytes are written.
+  if (size > 9 && number_text::WriteProductId(out, warehouse, product)) {
+    out[9] = 0;
+    return 9;
+  }
+  return FormatProductIdCut(out, size, warehouse, product);
+}
 
 // A count in thousandths as the export form with three decimals: the text "%0.3f" gives for
 // thousandths / 1000.0. A double holds every such quotient of a 32-bit count close enough that
 // its rounding to three decimals is the exact decimal, so integer arithmetic gives the same text.
-std::size_t FormatThousandths(char* field, int32_t thousandths);
+inline std::size_t FormatThousandths(char* field, int32_t thousandths) {
+  // At most "-2147483.648" and the byte written past it: always within the field.
+  static_assert(kNumberFieldSize > 13, "");
+  const std::size_t n = number_text::WriteThousandths(field, thousandths);
+  field[n] = 0;
+  return n;
+}
 
 }  // namespace zolt

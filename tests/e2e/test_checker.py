@@ -431,7 +431,8 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
         a quote), and the longest text each takes: a host text the characters its copy is given,
         a number the room of its field (kNumberFieldSize for the decimals) less the terminator.
         The formers write through a line builder (Char, Separator, Text, Number) or straight into
-        the line (characters, memcpy of separators, Format* and PutText of the parts)."""
+        the line (characters, memcpy of separators, Format*, PutText and CopyLineText of the
+        parts)."""
         text_functions = source("collect/text_functions.h")
         constants = {}
         for name in ("kNumberFieldSize", "kDateFieldSize"):
@@ -448,6 +449,7 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
             r"Char\('(?P<char>.)'\)|(?P<sep>Separator\(\))|\*o\+\+ = '(?P<put>\\?.)'|"
             r'memcpy\(o, "(?P<bytes>(?:\\.|[^"\\])*)", \d+\)|'
             r"(?<!Put)Text\(parts\.(?P<text>\w+), (?P<chars>[^)]*)\)|"
+            r"CopyLineText\(o, parts\.(?P<copy>\w+), (?P<copy_chars>[^)]*)\)|"
             r"PutText\(o, parts\.(?P<put_text>\w+), parts\.\w+, (?P<put_chars>\w+)\)|"
             r"Number\((?P<number_size>\w+),[^;]*?parts\.(?P<number>\w+)|"
             r"Format\w+\(o, (?P<format_size>\w+), [^;]*?parts\.(?P<format>\w+)|"
@@ -469,6 +471,8 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
                     continue
                 if m.group("text"):
                     part, width = m.group("text"), size(m.group("chars"))
+                elif m.group("copy"):
+                    part, width = m.group("copy"), size(m.group("copy_chars"))
                 elif m.group("put_text"):
                     part, width = m.group("put_text"), size(m.group("put_chars"))
                 elif m.group("number"):
