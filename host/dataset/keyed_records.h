@@ -103,10 +103,12 @@ class KeyedRecords {
   // Lays a kept record out whole into `to`, whatever `to` held.
   TORVEL_SSE2 void LayOut(Kept kept, Record* to) const {
     std::size_t total = 0;
+#pragma GCC unroll 8
     for (std::size_t t = 0; t < kTexts; ++t) total += kept[kLengthsAt + t];
     ClearRecord<sizeof(Record)>(to);
     char* record = reinterpret_cast<char*>(to);
     const unsigned char* text = kept - total;
+#pragma GCC unroll 8
     for (std::size_t t = 0; t < kTexts; ++t) {
       const std::size_t n = kept[kLengthsAt + t];
       CopyTextInSteps(record + Layout::kTexts[t].offset, text, n);
