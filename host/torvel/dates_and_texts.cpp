@@ -12,6 +12,7 @@
 
 #include "contract/code_pages.h"
 #include "host/screen/codepage.h"
+#include "host/screen/line_conversion.h"
 #include "host/screen/text_blocks.h"
 #include "host/screen/typed_date.h"
 #include "host/platform/host_os.h"
@@ -302,11 +303,13 @@ namespace {
 }  // namespace
 
 // Every line the plug-in writes comes through here from Mazovia to Windows-1250: that conversion
-// is handed on as it stands, everything else is out of its way.
-extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source,
-                                                  int32_t fromCode, int32_t toCode) {
+// is done here (host/screen/line_conversion.h), everything else is out of its way.
+extern "C" TORVEL_READS_BLOCKS void ZOLT_CDECL Torvel_HostConvertText(char* destination,
+                                                                      const char* source,
+                                                                      int32_t fromCode,
+                                                                      int32_t toCode) {
   if (fromCode == zolt::kCodePageMazovia && toCode == zolt::kCodePageWindows1250) [[likely]]
-    return torvel::codepage::ConvertMazoviaToCp1250(destination, source);
+    return torvel::codepage::ConvertLineToCp1250(destination, source);
   ConvertOtherCode(destination, source, fromCode, toCode);
 }
 
