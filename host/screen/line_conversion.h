@@ -100,9 +100,11 @@ TORVEL_READS_BLOCKS inline void ConvertLineToCp1250(char* destination, const cha
   }
   if (apart && n >= 16) {
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) line_conversion::ConvertBlock(destination + i, source + i, false, ~0u, table);
+    for (; i + 16 <= n; i += 16)
+      line_conversion::ConvertBlock(destination + i, source + i, false, ~0u, table);
     // The bytes of the last block are copied again from the source and converted again.
-    if (i < n) line_conversion::ConvertBlock(destination + n - 16, source + n - 16, false, ~0u, table);
+    if (i < n)
+      line_conversion::ConvertBlock(destination + n - 16, source + n - 16, false, ~0u, table);
     destination[n] = 0;
     return;
   }

@@ -53,6 +53,17 @@ inline unsigned BelowFirst(unsigned mask) { return (mask & (0u - mask)) - 1u; }
 // block are none of the text's).
 inline unsigned FirstBlockBits(const char* text, const char* block) { return ~0u << (text - block); }
 
+// The text's length.
+TORVEL_READS_BLOCKS inline std::size_t Length(const char* text) {
+  const char* block = BlockOf(text);
+  unsigned ends = BytesEqual(ReadBlock(block), 0) & FirstBlockBits(text, block);
+  while (!ends) {
+    block += kBlock;
+    ends = BytesEqual(ReadBlock(block), 0);
+  }
+  return std::size_t(block - text) + static_cast<unsigned>(__builtin_ctz(ends));
+}
+
 // The text's length, and in *high whether a byte of it has the high bit set.
 TORVEL_READS_BLOCKS inline std::size_t LengthAndHighBytes(const char* text, bool* high) {
   const char* block = BlockOf(text);

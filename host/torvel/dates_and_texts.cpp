@@ -336,8 +336,10 @@ extern "C" TORVEL_READS_BLOCKS void ZOLT_CDECL Torvel_HostTextFix(char* text) {
   blank(block, fix & tb::BelowFirst(ends));
 }
 
-extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) {
-  std::size_t n = std::strlen(text);
+// The plug-in trims three address parts of every document; the text is measured in blocks of
+// sixteen (host/screen/text_blocks.h).
+extern "C" TORVEL_READS_BLOCKS void ZOLT_CDECL Torvel_HostTrimText(char* text) {
+  std::size_t n = torvel::text_blocks::Length(text);
   std::size_t start = 0;
   while (start < n && text[start] == ' ') ++start;
   while (n > start && text[n - 1] == ' ') --n;

@@ -219,6 +219,35 @@ TEST_F(ClockTextTest, TextFixBlanksFromEveryPlaceInABlockAndAtThePagesEdges) {
     }
 }
 
+// Trimming measures a text in blocks of sixteen: from every place in a block, and at the first
+// and the last bytes of the memory that may be read (the test stops if a byte past the page is
+// read), the blanks at both ends and only those go.
+TEST_F(ClockTextTest, TrimFromEveryPlaceInABlockAndAtThePagesEdges) {
+  StartHost();
+  testing::GuardedPage page;
+  alignas(16) char area[80];
+  struct Case { std::string text, trimmed; } cases[] = {
+      {"", ""},
+      {" ", ""},
+      {"a", "a"},
+      {" a ", "a"},
+      {std::string(17, ' ') + "ul. Dluga 5", "ul. Dluga 5"},
+      {"Warszawa" + std::string(20, ' '), "Warszawa"},
+      {std::string(40, ' '), ""},
+      {" 00-950  Warszawa ", "00-950  Warszawa"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t offset = 0; offset <= 16; ++offset) {
+      char* at = offset < 16 ? area + offset : page.AtEnd(c.text);
+      if (offset < 16) std::memcpy(at, c.text.c_str(), c.text.size() + 1);
+      Torvel_HostTrimText(at);
+      ASSERT_EQ(std::string(at), c.trimmed) << '"' << c.text << "\" " << offset;
+      at = page.AtStart(c.text);
+      Torvel_HostTrimText(at);
+      ASSERT_EQ(std::string(at), c.trimmed) << '"' << c.text << '"';
+    }
+}
+
 // A host date is read from its eight bytes each time: the same date at another place gives the
 // same day, the same place with other bytes gives their day, or none; short texts and dates at
 // the last bytes of the memory that may be read are read no further (the test stops if a byte
