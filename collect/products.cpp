@@ -81,17 +81,18 @@ uint32_t Word(const char* p) {
 
 // Nonzero when the first n bytes (n >= 1) of an answer's field and of their kept copy differ,
 // four at a time: the first word and the one that ends at the n-th byte, then the words between
-// them (these may overlap), and of a field shorter than a word only its own bytes. A field of up
-// to eight bytes (a unit, most often) takes two words and no loop. Each side has a word's room
-// from its start (the record around its fields, the side area behind the stock).
+// them (the last may overlap the one before it), and of a field shorter than a word only its own
+// bytes. Each side has a word's room from its start (the record around its fields, the side area
+// behind the stock).
 inline __attribute__((always_inline)) uint32_t Differs(const char* answer, const char* kept,
                                                        std::size_t n) {
   if (n < sizeof(uint32_t)) return (Word(answer) ^ Word(kept)) & (0xFFFFFFFFu >> (32 - 8 * n));
-  uint32_t difference = (Word(answer) ^ Word(kept)) | (Word(answer + n - 4) ^ Word(kept + n - 4));
-  std::size_t at = 4;
-  for (; at + 8 < n; at += 8)
-    difference |= (Word(answer + at) ^ Word(kept + at)) | (Word(answer + at + 4) ^ Word(kept + at + 4));
-  if (at + 4 < n) difference |= Word(answer + at) ^ Word(kept + at);
+  const char* const lastWord = answer + n - 4;
+  uint32_t difference = (Word(answer) ^ Word(kept)) | (Word(lastWord) ^ Word(kept + n - 4));
+  for (const char* at = answer + 4; at < lastWord; at += 4) {
+    kept += 4;
+    difference |= Word(at) ^ Word(kept);
+  }
   return difference;
 }
 

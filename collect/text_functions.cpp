@@ -136,9 +136,21 @@ int32_t StripHyphens(char* destination, const char* source, std::size_t destinat
 void StripHyphens(char* destination, const char* source, std::size_t destinationSize,
                   std::size_t maximum) {
   if (destinationSize == 0) return;
+  const std::size_t length = strnlen(source, maximum);
+  const std::size_t room = destinationSize - 1;
   std::size_t out = 0;
-  for (std::size_t n = 0; n < maximum && source[n] != 0 && out + 1 < destinationSize; ++n)
-    if (source[n] != '-') destination[out++] = source[n];
+  if (length <= room) {
+    // All of it fits: every character is stored, and the next one goes over it when it was a
+    // hyphen.
+    for (std::size_t n = 0; n < length; ++n) {
+      const char c = source[n];
+      destination[out] = c;
+      out += c != '-';
+    }
+  } else {
+    for (std::size_t n = 0; n < length && out < room; ++n)
+      if (source[n] != '-') destination[out++] = source[n];
+  }
   destination[out] = 0;
 }
 
