@@ -7,14 +7,23 @@
 #include <emmintrin.h>
 
 #include "contract/mazovia.h"
+#include "host/screen/text_blocks.h"
 #include "platform/platform.h"
 
 namespace torvel::codepage {
 namespace {
 
+// Mazovia keeps ASCII in its lower half, as Windows-1250 does: a conversion keeps every byte below
+// 0x80 as it is and looks only at the others.
+constexpr bool LowerHalfIsAscii() {
+  for (int b = 0; b < 0x80; ++b)
+    if (zolt::mazovia::ToCodePoint(static_cast<unsigned char>(b)) != char32_t(b)) return false;
+  return true;
+}
+static_assert(LowerHalfIsAscii(), "the conversions keep ASCII bytes without the table");
+
 struct Tables {
   unsigned char mazoviaToCp1250[256];
-  bool lowerHalfSame = true;  // bytes 0x00..0x7F stay as they are
   Tables() {
     for (int b = 0; b < 256; ++b) {
       char32_t cp = zolt::mazovia::ToCodePoint(static_cast<unsigned char>(b));
@@ -29,7 +38,6 @@ struct Tables {
           }
       }
       mazoviaToCp1250[b] = out;
-      if (b < 0x80 && out != b) lowerHalfSame = false;
     }
   }
 };
@@ -63,32 +71,69 @@ __attribute__((target("sse2"))) inline void ConvertBlock(char* to, const char* f
     ConvertMarkedBytes(to, from, mask, table);
 }
 
+// In place, in one pass: the blocks of sixteen that hold the text (text_blocks.h), each looked at
+// for the terminator and for bytes with the high bit set, and only those before the terminator
+// converted.
+TORVEL_READS_BLOCKS void ConvertInPlace(char* text, const unsigned char* table) {
+  namespace tb = text_blocks;
+  char* block = text - (text - tb::BlockOf(text));
+  const unsigned first = tb::FirstBlockBits(text, block);
+  __m128i bytes = tb::ReadBlock(block);
+  unsigned ends = tb::BytesEqual(bytes, 0) & first;
+  unsigned high = tb::HighBytes(bytes) & first;
+  while (!ends) {
+    if (high) ConvertMarkedBytes(block, block, high, table);
+    block += tb::kBlock;
+    bytes = tb::ReadBlock(block);
+    ends = tb::BytesEqual(bytes, 0);
+    high = tb::HighBytes(bytes);
+  }
+  if ((high &= tb::BelowFirst(ends))) ConvertMarkedBytes(block, block, high, table);
+}
+
+// n bytes (n of 16 or more) copied sixteen at a time, the last sixteen ending at n.
+__attribute__((target("sse2"))) inline void CopyBlocks(char* to, const char* from, std::size_t n) {
+  for (std::size_t i = 0; i + 16 < n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16),
+                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16)));
+}
+
 }  // namespace
 
 unsigned char MazoviaToCp1250(unsigned char mazovia) { return g_tables.mazoviaToCp1250[mazovia]; }
 
 // Every line the plug-in writes is converted, in place or from the text it keeps into the line it
-// prints, and nearly all of it is ASCII, which the conversion keeps. Each block of sixteen bytes
-// before the terminator is read at once (and copied whole into another buffer), and only its bytes
-// with the high bit set go through the table; the last block, when the text's length is no
-// multiple of sixteen, is the text's last sixteen bytes (in place without the bits of those done
-// already). Only the bytes before the terminator are read. SSE2, which every processor that runs
-// this host has; only this function is built for it. Buffers that overlap without being the same
-// go four bytes at a time, front to back.
-__attribute__((target("sse2"))) void ConvertMazoviaToCp1250(char* destination, const char* source) {
+// prints, and nearly all of it is ASCII, which the conversion keeps. In place, the text is looked
+// at once, sixteen bytes at a time (ConvertInPlace). Into another buffer, the text is measured
+// first, sixteen bytes at a time, which also tells whether any byte has the high bit set: when
+// none has, the text and its terminator are copied sixteen bytes at a time; otherwise each block
+// of sixteen before the terminator is copied whole and only its bytes with the high bit set go
+// through the table, and the last block, when the text's length is no multiple of sixteen, is the
+// text's last sixteen bytes. Buffers that overlap without being the same go four bytes at a time,
+// front to back. SSE2, which every processor that runs this host has; only the functions that use
+// it are built for it.
+TORVEL_READS_BLOCKS void ConvertMazoviaToCp1250(char* destination, const char* source) {
   const unsigned char* const table = g_tables.mazoviaToCp1250;
-  const std::size_t n = std::strlen(source);
+  if (destination == source) {
+    ConvertInPlace(destination, table);
+    return;
+  }
+  bool high = false;
+  const std::size_t n = text_blocks::LengthAndHighBytes(source, &high);
   const auto to = reinterpret_cast<std::uintptr_t>(destination);
   const auto from = reinterpret_cast<std::uintptr_t>(source);
-  const bool inPlace = to == from, apart = to + n < from || from + n < to;
-  if (g_tables.lowerHalfSame && (inPlace || apart) && n >= 16) {
+  const bool apart = to + n < from || from + n < to;
+  if (apart && !high && n + 1 >= 16) {
+    CopyBlocks(destination, source, n + 1);
+    return;
+  }
+  if (apart && n >= 16) {
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) ConvertBlock(destination + i, source + i, inPlace, ~0u, table);
-    // In place, the bytes of the last block done already are converted ones; copied, they are
-    // copied again from the source and converted again.
-    if (i < n)
-      ConvertBlock(destination + n - 16, source + n - 16, inPlace,
-                   inPlace ? ~0u << (i - (n - 16)) : ~0u, table);
+    for (; i + 16 <= n; i += 16) ConvertBlock(destination + i, source + i, false, ~0u, table);
+    // The bytes of the last block are copied again from the source and converted again.
+    if (i < n) ConvertBlock(destination + n - 16, source + n - 16, false, ~0u, table);
     destination[n] = 0;
     return;
   }
@@ -97,13 +142,11 @@ __attribute__((target("sse2"))) void ConvertMazoviaToCp1250(char* destination, c
       destination[k] = static_cast<char>(table[static_cast<unsigned char>(source[k])]);
   };
   std::size_t i = 0;
-  if (g_tables.lowerHalfSame) {
-    for (; i + 4 <= n; i += 4) {
-      uint32_t word;
-      std::memcpy(&word, source + i, 4);
-      if (word & 0x80808080u) convert(i, i + 4);
-      else std::memcpy(destination + i, &word, 4);
-    }
+  for (; i + 4 <= n; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, source + i, 4);
+    if (word & 0x80808080u) convert(i, i + 4);
+    else std::memcpy(destination + i, &word, 4);
   }
   convert(i, n);
   destination[n] = 0;
