@@ -41,10 +41,11 @@ import sqlite_peer  # noqa: E402
 
 SYMBOL = sqlite_peer.SYMBOL
 # Row widths of the three collections of fixed-width rows (collect/rows.h); a product row also
-# keeps the 208 bytes of what it was built from beside it (collect/products.cpp). The invoice
+# keeps a 192-byte side area of what it was built from beside it (collect/products.cpp), and each
+# segment of 50 rows 63 bytes more so that its side areas begin on a cache line. The invoice
 # lines and headers are kept as their finished lines (collect/collections.h): a 6-byte head, the
 # line's text and its terminator, which is the file's line plus 5 bytes (its CR LF is not kept).
-ROW_BYTES = {"Customers": 495, "Stock": 189, "Products": 171 + 208}
+ROW_BYTES = {"Customers": 495, "Stock": 189, "Products": 171 + 192 + 63 / 50}
 KEPT_LINE_EXTRA_BYTES = 6 + 1 - 2
 CATALOGUE = {"customers": 5000, "products": 10000, "warehouses": 5, "lines_per_document": 10}
 DOC_BEGIN = "<!-- results: written by bench/run_bench.py --write-doc -->"

@@ -11,28 +11,7 @@ namespace zolt {
 
 namespace {
 
-struct KeySlot {
-  uint32_t Key;
-  int32_t Position;  // row position + 1; 0 marks a free slot
-};
-static_assert(sizeof(KeySlot) == 8, "");
-
 constexpr int32_t kFirstSlotCount = 1024;
-
-uint32_t SlotOf(uint32_t key, int32_t slotCount) {
-  // The product and warehouse numbers sit in the two halves of the key: mixed so that the low
-  // bits, which pick the slot, depend on both.
-  key ^= key >> 16;
-  key *= 0x45D9F3Bu;
-  key ^= key >> 16;
-  return key & static_cast<uint32_t>(slotCount - 1);
-}
-
-KeySlot* Find(const KeyIndex& index, uint32_t key) {
-  auto* slots = static_cast<KeySlot*>(index.Slots);
-  for (uint32_t s = SlotOf(key, index.SlotCount);; s = (s + 1) & uint32_t(index.SlotCount - 1))
-    if (slots[s].Position == 0 || slots[s].Key == key) return &slots[s];
-}
 
 // Room for one more key: the table doubles (a new block, every key placed again) before it is
 // more than half full. False when the host has no memory; the index is then unchanged.
@@ -99,8 +78,9 @@ char* AddBlock(RecArray& rows, std::size_t blockBytes, uint8_t& rowsDropped) {
 
 // A new row at the end of a collection of fixed-width rows, not cleared.
 void* AppendRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped, std::size_t sideWidth) {
-  if (rows.Count >= rows.Capacity &&
-      !AddBlock(rows, kRowsPerGrowth * (width + sideWidth), rowsDropped))
+  // Side areas begin on a cache line: room to move them there from wherever the block begins.
+  const std::size_t sideRoom = sideWidth != 0 ? kRowsPerGrowth * sideWidth + kSideAlignment - 1 : 0;
+  if (rows.Count >= rows.Capacity && !AddBlock(rows, kRowsPerGrowth * width + sideRoom, rowsDropped))
     return nullptr;
   return RowAt(rows, rows.Count, width);
 }
@@ -124,13 +104,6 @@ KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecor
 }
 
 namespace {
-
-// Where key's row stands (in the collections that share the index), or -1 for a key new to it.
-int32_t PositionOf(const KeyIndex& index, uint32_t key) {
-  if (index.SlotCount == 0) return -1;
-  const KeySlot* slot = Find(index, key);
-  return slot->Position != 0 ? slot->Position - 1 : -1;
-}
 
 // Enters a key new to the index, whose row is about to be appended at position.
 void EnterKey(KeyIndex& index, uint32_t key, int32_t position) {
@@ -167,26 +140,6 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
   if (!*added) std::memset(row, 0, width);
   if (position < 0) EnterKey(index, key, rows.Count);
   return row;
-}
-
-void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidth,
-                   const KeyIndex& index, const uint32_t* keys, int32_t count,
-                   int32_t* foundPositions) {
-  // Each step over all keys before the next, so that the loads of one step do not wait for each
-  // other: first the index slots, then the side areas' cache lines.
-  int32_t ownPositions[kWarmedKeys];
-  int32_t* positions = foundPositions ? foundPositions : ownPositions;
-  if (count > kWarmedKeys) count = kWarmedKeys;
-  for (int32_t k = 0; k < count; ++k) positions[k] = PositionOf(index, keys[k]);
-  uint32_t sum = 0;
-  for (int32_t k = 0; k < count; ++k) {
-    if (positions[k] < 0 || positions[k] >= rows.Count) continue;
-    const char* side = SideAt(rows, positions[k], width, sideWidth);
-    for (std::size_t at = 0; at < sideWidth; at += 64) sum += static_cast<unsigned char>(side[at]);
-    sum += static_cast<unsigned char>(side[sideWidth - 1]);
-  }
-  // The sum is of no use: it only keeps the loads from being left out.
-  __asm__ volatile("" : : "r"(sum));
 }
 
 DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& second,

@@ -31,11 +31,17 @@ inline char* RowAt(const RecArray& rows, int32_t i, std::size_t width) {
 }
 // A collection may keep a side area of sideWidth bytes per row for its builder's own use, in its
 // segments behind their rows (the rows keep their width and positions): the one of row i. The
+// side areas of a segment begin on a cache line (kSideAlignment), so that a side area whose width
+// is a multiple of it starts one and a reader of its first bytes fetches one line, not two. The
 // sort moves rows, not side areas, so a side area means something only while the rows are being
 // collected. Every append to such a collection passes the same sideWidth.
+inline constexpr std::size_t kSideAlignment = 64;
 inline char* SideAt(const RecArray& rows, int32_t i, std::size_t width, std::size_t sideWidth) {
   char* segment = static_cast<char* const*>(rows.Rows)[i / kRowsPerGrowth];
-  return segment + kRowsPerGrowth * width + std::size_t(i % kRowsPerGrowth) * sideWidth;
+  char* behindRows = segment + kRowsPerGrowth * width;
+  const std::size_t toLine =
+      (0u - reinterpret_cast<std::uintptr_t>(behindRows)) & (kSideAlignment - 1);
+  return behindRows + toLine + std::size_t(i % kRowsPerGrowth) * sideWidth;
 }
 template <typename Row>
 Row& RowAt(const RecArray& rows, int32_t i) {
@@ -137,6 +143,53 @@ struct KeyIndex {
 };
 void ReleaseKeyIndex(KeyIndex& index);
 
+struct KeySlot {
+  uint32_t Key;
+  int32_t Position;  // row position + 1; 0 marks a free slot
+};
+static_assert(sizeof(KeySlot) == 8, "");
+
+// The key mixed so that its low bits, which pick the slot where its search begins, depend on
+// both halves (the product and warehouse numbers sit in one half each). It does not depend on
+// the index's size: a caller may keep it while the index grows.
+inline uint32_t KeyHash(uint32_t key) {
+  key ^= key >> 16;
+  key *= 0x45D9F3Bu;
+  key ^= key >> 16;
+  return key;
+}
+
+// The slot that holds key, or the free slot where it would go (the index has slots).
+inline KeySlot* Find(const KeyIndex& index, uint32_t key, uint32_t hash) {
+  auto* slots = static_cast<KeySlot*>(index.Slots);
+  const uint32_t mask = static_cast<uint32_t>(index.SlotCount - 1);
+  for (uint32_t s = hash & mask;; s = (s + 1) & mask)
+    if (slots[s].Position == 0 || slots[s].Key == key) return &slots[s];
+}
+inline KeySlot* Find(const KeyIndex& index, uint32_t key) { return Find(index, key, KeyHash(key)); }
+
+// Where key's row stands in the collections that share the index, or -1 for a key new to it.
+inline int32_t PositionOf(const KeyIndex& index, uint32_t key, uint32_t hash) {
+  if (index.SlotCount == 0) return -1;
+  const KeySlot* slot = Find(index, key, hash);
+  return slot->Position != 0 ? slot->Position - 1 : -1;
+}
+inline int32_t PositionOf(const KeyIndex& index, uint32_t key) {
+  return PositionOf(index, key, KeyHash(key));
+}
+
+// The index slot where the search for a key of this hash begins (null while nothing was
+// indexed): a caller that will look several keys up soon reads their slots ahead (ReadAhead), so
+// that their cache misses come together instead of one after the other.
+inline const void* FirstSlotOf(const KeyIndex& index, uint32_t hash) {
+  if (index.SlotCount == 0) return nullptr;
+  return static_cast<const KeySlot*>(index.Slots) + (hash & static_cast<uint32_t>(index.SlotCount - 1));
+}
+
+// Reads one byte at p and does nothing with it: its cache line is fetched now, while the caller
+// goes on with other work, instead of when the bytes are needed.
+inline void ReadAhead(const void* p) { (void)*static_cast<const volatile unsigned char*>(p); }
+
 // Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
 // when it is full; returns the row (not yet counted) or null when the host has no memory, which
 // sets rowsDropped: the run's export is then incomplete. The caller counts the row (++Count) once
@@ -161,8 +214,8 @@ void* DistinctZeroRow(RecArray& rows, std::size_t width, KeyIndex& index, uint32
 // the caller counts it). The second collection's row is taken only once the first's is there:
 // a null first row (no memory for it or the index) comes with a null second row; a null second
 // row alone means the host had no memory for it. rowsDropped is set on every failure. The second
-// collection may have side areas of secondSideWidth bytes per row. A caller that has just looked
-// the key up (WarmSideAreas) passes the position it found as knownPosition, and the index is not
+// collection may have side areas of secondSideWidth bytes per row. A caller that has looked the
+// key up already (PositionOf) passes the position it found as knownPosition, and the index is not
 // looked into again: a key keeps its position once it has one. -1 looks it up.
 struct DistinctRowPair {
   void* first;
@@ -175,16 +228,6 @@ DistinctRowPair DistinctRows(RecArray& first, std::size_t firstWidth, RecArray& 
                              std::size_t secondWidth, KeyIndex& index, uint32_t key,
                              uint8_t& rowsDropped, std::size_t secondSideWidth = 0,
                              int32_t knownPosition = -1);
-
-// Reads the index slots of the given keys (at most kWarmedKeys of them) and the cache lines of the
-// side areas of the rows that stand for them, and changes nothing: a caller about to look at the
-// side areas of several keys one after the other has their memory fetched together instead of
-// waiting for each in turn. positions, when given, receives where each key's row stands (-1 for
-// a key new to the index), for DistinctRows' knownPosition.
-constexpr int32_t kWarmedKeys = 8;
-void WarmSideAreas(const RecArray& rows, std::size_t width, std::size_t sideWidth,
-                   const KeyIndex& index, const uint32_t* keys, int32_t count,
-                   int32_t* positions = nullptr);
 
 // One run's collections as its steps see them: the five collections, the two key indexes and
 // the flag that says rows were dropped (host memory ran out while rows were collected: a row was

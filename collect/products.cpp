@@ -30,39 +30,40 @@ uint32_t KeyOf(const KeptLineHead& line) {
          static_cast<uint16_t>(line.Warehouse);
 }
 
+int16_t ProductOf(uint32_t key) { return static_cast<int16_t>(key >> 16); }
+int16_t WarehouseOf(uint32_t key) { return static_cast<int16_t>(key & 0xFFFFu); }
+
 // How many characters of each record field the rows take.
 constexpr int32_t kNameChars = 100;
 constexpr int32_t kEanChars = 14;
 constexpr int32_t kUnitChars = 50;
-// The record's bytes the rows are built from: from the name to the last the unit's copy can
-// read (the unit is read up to 50 characters, past its own field, until a zero byte).
-constexpr std::size_t kSourceBegin = offsetof(ProductRecord, Name);
-constexpr std::size_t kSourceEnd = offsetof(ProductRecord, Unit) + kUnitChars;
-static_assert(offsetof(ProductRecord, Name) + kNameChars <= kSourceEnd, "");
-static_assert(offsetof(ProductRecord, Ean) + kEanChars <= kSourceEnd, "");
-static_assert(offsetof(ProductRecord, Stock) + sizeof(int32_t) <= kSourceEnd, "");
-static_assert(kSourceEnd <= sizeof(ProductRecord), "");
+constexpr std::size_t kStockAt = offsetof(ProductRecord, Stock);
+// A word is read at each field's first byte, however few of them the builders read; the unit's
+// copy reads on past its own field, up to its 50th character, until a zero byte.
+static_assert(offsetof(ProductRecord, Unit) + kUnitChars <= sizeof(ProductRecord), "");
+static_assert(offsetof(ProductRecord, Name) + kNameChars <= sizeof(ProductRecord), "");
 
-// What a product row's pair was last built from; kept in the product collection's side areas.
-// Only the bytes the builders read can change the rows: the name up to its terminator (or its
-// first kNameChars), and from the EAN code to the stock or to the end of what the unit's copy
-// reads, whichever lies further. Those are what an answer is compared in; the name's bytes
-// behind its terminator, and the rest of the unit's reach behind its terminator, are not.
+// What a product row's pair was last built from, kept in the product collection's side areas:
+// whether the host knew the product and, when it did, the bytes of the record the builders read,
+// one field's after the other's: the name up to its terminator (or its first kNameChars
+// characters), the EAN code likewise (kEanChars), the unit likewise (kUnitChars; a unit without a
+// terminator in its field reads on over the stock), then the stock's four bytes. No other byte of
+// an answer can change the rows: not the bytes behind a text's terminator, nor those between the
+// EAN's end and the unit. An answer is compared in exactly these bytes; since each kept text ends
+// with its terminator (or at its longest), an answer the same in them reads the same lengths too.
 struct BuiltFrom {
   uint8_t Known;
-  uint8_t NameBytes;   // of the name, from its first character
-  uint8_t TailBytes;   // from the EAN code's first character
-  char Record[kSourceEnd - kSourceBegin];
+  uint8_t NameBytes;
+  uint8_t EanBytes;
+  uint8_t UnitBytes;
+  char Bytes[kNameChars + kEanChars + kUnitChars + sizeof(int32_t)];
 };
-constexpr std::size_t kTailBegin = offsetof(ProductRecord, Ean);
-constexpr std::size_t kTailLeast = offsetof(ProductRecord, Stock) + sizeof(int32_t) - kTailBegin;
-static_assert(kTailBegin > kSourceBegin && kSourceEnd - kTailBegin <= 255, "");
-static_assert(offsetof(ProductRecord, Ean) + kEanChars <= offsetof(ProductRecord, Unit), "");
-static_assert(offsetof(ProductRecord, Name) + kNameChars <= kTailBegin, "");
-
-const char* SourceOf(const ProductRecord* record) {
-  return reinterpret_cast<const char*>(record) + kSourceBegin;
-}
+// Three cache lines, beginning on one (kSideAlignment): the kept bytes of most products (a name of
+// up to 36 characters, an EAN code, a short unit) lie in the first, so that an unchanged answer is
+// compared within one cache line.
+constexpr std::size_t kSideWidth = 192;
+static_assert(sizeof(BuiltFrom) <= kSideWidth && kSideWidth % kSideAlignment == 0, "");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Differs masks the low bytes of a word");
 
 // How many of a text's first maximum bytes a copy of at most maximum characters reads: its
 // characters and, when it ends before maximum, its terminator.
@@ -72,25 +73,127 @@ std::size_t BytesRead(const char* text, std::size_t maximum) {
   return n < maximum ? n + 1 : n;
 }
 
+uint32_t Word(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Nonzero when the first n bytes (n >= 1) of an answer's field and of their kept copy differ,
+// four at a time: the first word and the one that ends at the n-th byte, then the words between
+// them (the last may overlap the one before it), and of a field shorter than a word only its own
+// bytes. Each side has a word's room from its start (the record around its fields, the side area
+// behind the stock).
+inline __attribute__((always_inline)) uint32_t Differs(const char* answer, const char* kept,
+                                                       std::size_t n) {
+  if (n < sizeof(uint32_t)) return (Word(answer) ^ Word(kept)) & (0xFFFFFFFFu >> (32 - 8 * n));
+  const char* const lastWord = answer + n - 4;
+  uint32_t difference = (Word(answer) ^ Word(kept)) | (Word(lastWord) ^ Word(kept + n - 4));
+  for (const char* at = answer + 4; at < lastWord; at += 4) {
+    kept += 4;
+    difference |= Word(at) ^ Word(kept);
+  }
+  return difference;
+}
+
 // Whether the host's answer is the one the pair was last built from.
 bool SameAnswer(const BuiltFrom& built, bool known, const ProductRecord* record) {
   if (built.Known != uint8_t(known)) return false;
   if (!known) return true;
-  const char* source = SourceOf(record);
-  constexpr std::size_t tail = kTailBegin - kSourceBegin;
-  return std::memcmp(built.Record + tail, source + tail, built.TailBytes) == 0 &&
-         std::memcmp(built.Record, source, built.NameBytes) == 0;
+  const char* kept = built.Bytes;
+  uint32_t difference = Differs(record->Name, kept, built.NameBytes);
+  kept += built.NameBytes;
+  difference |= Differs(record->Ean, kept, built.EanBytes);
+  kept += built.EanBytes;
+  difference |= Differs(record->Unit, kept, built.UnitBytes);
+  kept += built.UnitBytes;
+  difference |= Word(reinterpret_cast<const char*>(record) + kStockAt) ^ Word(kept);
+  return difference == 0;
 }
 
 void Remember(BuiltFrom& built, bool known, const ProductRecord* record) {
   built.Known = uint8_t(known);
   if (!known) return;
-  std::memcpy(built.Record, SourceOf(record), sizeof built.Record);
-  built.NameBytes = static_cast<uint8_t>(BytesRead(record->Name, kNameChars));
-  const std::size_t unitEnd =
-      offsetof(ProductRecord, Unit) + BytesRead(record->Unit, kUnitChars) - kTailBegin;
-  built.TailBytes = static_cast<uint8_t>(unitEnd > kTailLeast ? unitEnd : kTailLeast);
+  char* kept = built.Bytes;
+  auto keep = [&kept](const char* field, std::size_t maximum) {
+    const std::size_t n = BytesRead(field, maximum);
+    std::memcpy(kept, field, n);
+    kept += n;
+    return static_cast<uint8_t>(n);
+  };
+  built.NameBytes = keep(record->Name, kNameChars);
+  built.EanBytes = keep(record->Ean, kEanChars);
+  built.UnitBytes = keep(record->Unit, kUnitChars);
+  std::memcpy(kept, reinterpret_cast<const char*>(record) + kStockAt, sizeof(int32_t));
 }
+
+// The lines ahead of the one being collected, read in batches of kAheadBatch lines: the keys of
+// the lines two batches ahead and their index slots' cache lines, then, for the lines one batch
+// ahead (whose slots were read a batch before), where their rows stand and the first cache line
+// of what those were built from. The two kinds of read do not wait for each other, so each batch
+// waits for its memory about once, and a line finds its index slot and its side area fetched.
+// A key new to the index when its line was looked at has no position here (-1), even if a line
+// in between gave it one: a key, once placed, keeps its position.
+constexpr int32_t kAheadBatch = 8;
+constexpr int32_t kAheadRing = 4 * kAheadBatch;  // a power of two of at least three batches
+static_assert((kAheadRing & (kAheadRing - 1)) == 0 && kAheadRing >= 3 * kAheadBatch, "");
+
+class LinesAhead {
+ public:
+  explicit LinesAhead(const RunRows& rows)
+      : lines_(rows.InvoiceLines),
+        products_(rows.Products),
+        index_(rows.ProductIndex),
+        count_(rows.InvoiceLines.Count) {
+    ReadKeys(0, Until(2 * kAheadBatch));
+    FindRows(0, Until(kAheadBatch));
+  }
+  // Called for each line in turn, before its key or rows are asked for.
+  void Reach(int32_t line) {
+    if (line % kAheadBatch != 0) return;
+    ReadKeys(Until(line + 2 * kAheadBatch), Until(line + 3 * kAheadBatch));
+    FindRows(Until(line + kAheadBatch), Until(line + 2 * kAheadBatch));
+  }
+  uint32_t Key(int32_t line) const { return keys_[line & (kAheadRing - 1)]; }
+  int32_t Position(int32_t line) const { return positions_[line & (kAheadRing - 1)]; }
+  // What the line's rows were built from when it was looked at, null for a key new then.
+  const BuiltFrom* Built(int32_t line) const { return built_[line & (kAheadRing - 1)]; }
+
+ private:
+  int32_t Until(int32_t line) const { return line < count_ ? line : count_; }
+  void ReadKeys(int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+      const uint32_t key = KeyOf(*lines_.Next());
+      const uint32_t hash = KeyHash(key);
+      keys_[i & (kAheadRing - 1)] = key;
+      hashes_[i & (kAheadRing - 1)] = hash;
+      if (const void* slot = FirstSlotOf(index_, hash)) ReadAhead(slot);
+    }
+  }
+  void FindRows(int32_t from, int32_t to) {
+    for (int32_t i = from; i < to; ++i) {
+      const int32_t at = i & (kAheadRing - 1);
+      const int32_t position = PositionOf(index_, keys_[at], hashes_[at]);
+      positions_[at] = position;
+      const BuiltFrom* built = nullptr;
+      if (position >= 0 && position < products_.Count) {
+        built = reinterpret_cast<const BuiltFrom*>(
+            SideAt(products_, position, sizeof(ProductRow), kSideWidth));
+        ReadAhead(built);
+      }
+      built_[at] = built;
+    }
+  }
+
+  KeptLines lines_;
+  const RecArray& products_;
+  const KeyIndex& index_;
+  const int32_t count_;
+  uint32_t keys_[kAheadRing];
+  uint32_t hashes_[kAheadRing];
+  int32_t positions_[kAheadRing];
+  const BuiltFrom* built_[kAheadRing];
+};
 
 }  // namespace
 
@@ -100,42 +203,35 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
   // Every stock row carries the period's last day: formatted once for all of them.
   char stockDate[kDateFieldSize];
   FormatExportDate(stockDate, options.DateTo);
-  // The lines' keys in line order; the second reader runs ahead for the warming.
-  KeptLines lines(rows.InvoiceLines);
-  KeptLines ahead(rows.InvoiceLines);
-  // Where the warmed keys' rows stood, so that each key is looked up once.
-  int32_t warmedPositions[kWarmedKeys];
+  LinesAhead ahead(rows);
   for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
-    if (i % kWarmedKeys == 0) {
-      uint32_t keys[kWarmedKeys];
-      int32_t n = 0;
-      for (; n < kWarmedKeys && i + n < rows.InvoiceLines.Count; ++n)
-        keys[n] = KeyOf(*ahead.Next());
-      WarmSideAreas(rows.Products, sizeof(ProductRow), sizeof(BuiltFrom), rows.ProductIndex,
-                    keys, n, warmedPositions);
-    }
-    const KeptLineHead& line = *lines.Next();
-    *HostProductKey() = line.Product;
-    *HostWarehouseKey() = line.Warehouse;
+    ahead.Reach(i);
+    const uint32_t key = ahead.Key(i);
+    const int16_t productNumber = ProductOf(key), warehouse = WarehouseOf(key);
+    *HostProductKey() = productNumber;
+    *HostWarehouseKey() = warehouse;
     const bool known = HostReadProduct(kKeyedRecord, 0) != 0;
 
-    const DistinctRowPair pair = DistinctRows(rows.Stock, sizeof(StockRow), rows.Products,
-                                              sizeof(ProductRow), rows.ProductIndex, KeyOf(line),
-                                              rows.RowsDropped, sizeof(BuiltFrom),
-                                              warmedPositions[i % kWarmedKeys]);
+    // A key that had its rows when its line was looked at ahead: compared where it was found.
+    const BuiltFrom* builtAhead = ahead.Built(i);
+    if (builtAhead && SameAnswer(*builtAhead, known, record)) continue;
+    const DistinctRowPair pair =
+        DistinctRows(rows.Stock, sizeof(StockRow), rows.Products, sizeof(ProductRow),
+                     rows.ProductIndex, key, rows.RowsDropped, kSideWidth, ahead.Position(i));
     if (!pair.first) return 1;
     if (pair.second) {
       auto& built = *static_cast<BuiltFrom*>(pair.secondSide);
-      if (!pair.firstAdded && !pair.secondAdded && SameAnswer(built, known, record)) continue;
+      if (!builtAhead && !pair.firstAdded && !pair.secondAdded && SameAnswer(built, known, record))
+        continue;
       Remember(built, known, record);
     }
     // A row that stands for the key already has the key's identifier, numbers and empty
     // warehouse symbol; only the fields taken from the record are cleared and built again.
     auto* stock = static_cast<StockRow*>(pair.first);
     if (pair.firstAdded) {
-      FormatProductId(stock->ProductId, sizeof stock->ProductId, line.Warehouse, line.Product);
-      stock->Product = line.Product;
-      stock->Warehouse = line.Warehouse;
+      FormatProductId(stock->ProductId, sizeof stock->ProductId, warehouse, productNumber);
+      stock->Product = productNumber;
+      stock->Warehouse = warehouse;
     } else {
       std::memset(stock->Stock, 0, sizeof stock->Stock);
       std::memset(stock->Unit, 0, sizeof stock->Unit);
@@ -155,8 +251,8 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
     if (pair.secondAdded) {
       std::memcpy(product->ProductId, stock->ProductId, sizeof product->ProductId);
       QuoteForCsv(product->ProductId, sizeof product->ProductId);
-      product->Product = line.Product;
-      product->Warehouse = line.Warehouse;
+      product->Product = productNumber;
+      product->Warehouse = warehouse;
     } else {
       std::memset(product->Name, 0, sizeof product->Name);
       std::memset(product->Ean, 0, sizeof product->Ean);

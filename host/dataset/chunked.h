@@ -56,10 +56,12 @@ class Chunked {
   std::size_t size_ = 0;
 };
 
-// Texts side by side in blocks; a place once taken stays where it is.
+// Texts side by side in blocks; a place once taken stays where it is. Each block has kReadRoom
+// bytes after it that a reader of 16-byte steps may read (never write) past its last text.
 class TextBlocks {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kReadRoom = 16;
 
   void Clear() {
     blocks_.clear();
@@ -72,10 +74,10 @@ class TextBlocks {
   char* Take(std::size_t bytes) {
     if (!next_ || bytes > room_) {
       const std::size_t size = bytes > kBlock ? bytes : kBlock;
-      blocks_.emplace_back(new char[size]);
+      blocks_.emplace_back(new char[size + kReadRoom]());
       next_ = blocks_.back().get();
       room_ = size;
-      bytesHeld_ += size;
+      bytesHeld_ += size + kReadRoom;
     }
     char* at = next_;
     next_ += bytes;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "contract/host_records.h"
-#include "host/dataset/flat_index.h"
+#include "host/dataset/keyed_records.h"
 #include "host/dataset/stored_records.h"
 
 namespace torvel {
@@ -41,29 +41,46 @@ struct DocumentFamily {
 inline uint64_t ProductKey(int32_t product, int16_t warehouse) {
   return (uint64_t(uint32_t(product)) << 16) | uint16_t(warehouse);
 }
+inline int16_t WarehouseOfKey(uint64_t key) { return int16_t(key & 0xFFFF); }
+
+// The fields of a customer and of a product the loader sets. A customer's NIP may run on to the
+// longest text.
+struct CustomerFields {
+  static constexpr KeptField kTexts[] = {
+      {offsetof(zolt::CustomerRecord, Name), sizeof zolt::CustomerRecord::Name},
+      {offsetof(zolt::CustomerRecord, Address), sizeof zolt::CustomerRecord::Address},
+      {offsetof(zolt::CustomerRecord, Nip), kLongestHostText + 1}};
+  static constexpr std::size_t kValueCount = 0;
+  static constexpr KeptField kValues[] = {{0, 0}};
+};
+struct ProductFields {
+  static constexpr KeptField kTexts[] = {
+      {offsetof(zolt::ProductRecord, Name), sizeof zolt::ProductRecord::Name},
+      {offsetof(zolt::ProductRecord, Ean), sizeof zolt::ProductRecord::Ean},
+      {offsetof(zolt::ProductRecord, Unit), sizeof zolt::ProductRecord::Unit}};
+  static constexpr std::size_t kValueCount = 1;
+  static constexpr KeptField kValues[] = {
+      {offsetof(zolt::ProductRecord, Stock), sizeof zolt::ProductRecord::Stock}};
+};
 
 struct HostData {
   DocumentFamily<zolt::Header103Record, zolt::Line103Record> family103;
   DocumentFamily<zolt::Header811Record, zolt::Line811Record> family811;
-  PrefixStore<zolt::CustomerRecord, kCustomerPrefix> customers;
-  FlatIndex<int32_t> customerByNumber;
-  PrefixStore<zolt::ProductRecord, kProductPrefix> products;
-  FlatIndex<uint64_t> productByKey;
+  KeyedRecords<int32_t, zolt::CustomerRecord, CustomerFields> customers;  // by number
+  KeyedRecords<uint64_t, zolt::ProductRecord, ProductFields> products;    // by ProductKey
   zolt::CompanyRecord company{};
 
   void Clear() {
     family103.Clear();
     family811.Clear();
     customers.Clear();
-    customerByNumber.Clear();
     products.Clear();
-    productByKey.Clear();
     company = zolt::CompanyRecord{};
   }
   // The bytes of everything kept: the records, the line ranges and the indexes.
   std::size_t Bytes() const {
-    return family103.Bytes() + family811.Bytes() + customers.Bytes() + customerByNumber.Bytes() +
-           products.Bytes() + productByKey.Bytes() + sizeof company;
+    return family103.Bytes() + family811.Bytes() + customers.Bytes() + products.Bytes() +
+           sizeof company;
   }
 };
 

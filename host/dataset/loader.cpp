@@ -616,8 +616,7 @@ class Loader {
   }
 
   void FinishCustomer() {
-    data_.customers.Add(*customer_);
-    if (!data_.customerByNumber.Insert(customerNumber_, uint32_t(data_.customers.Size() - 1)))
+    if (!data_.customers.Add(customerNumber_, *customer_))
       Fail(PathOf(kCustomerNumber), "customer " + std::to_string(customerNumber_) + " is listed twice");
   }
 
@@ -634,9 +633,7 @@ class Loader {
   }
 
   void FinishProduct() {
-    data_.products.Add(*product_);
-    const uint64_t key = ProductKey(productNumber_, productWarehouse_);
-    if (!data_.productByKey.Insert(key, uint32_t(data_.products.Size() - 1)))
+    if (!data_.products.Add(ProductKey(productNumber_, productWarehouse_), *product_))
       Fail(PathOf(kProductNumber), "product " + std::to_string(productNumber_) + " in warehouse " +
                                        std::to_string(productWarehouse_) + " is listed twice");
   }

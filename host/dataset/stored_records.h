@@ -13,16 +13,13 @@
 
 #include "contract/host_records.h"
 #include "host/dataset/chunked.h"
+#include "host/dataset/record_writes.h"
 
 namespace torvel {
 
 // The longest text a record of this host holds; a text may run on past its declared field into
 // the host's own bytes up to the next field the export reads, never further than this.
 constexpr std::size_t kLongestHostText = 255;
-
-// memset and memcpy of a whole record (stored_records.cpp says why they are not inline).
-void ClearBytes(void* to, std::size_t bytes);
-void CopyBytes(void* to, const void* from, std::size_t bytes);
 
 // ---- Document lines ------------------------------------------------------------------------
 
@@ -77,8 +74,8 @@ void Store(const Line& l, StoredLine* s) {
 }
 
 template <typename Line, typename = std::enable_if_t<kIsLine<Line>>>
-void Restore(const StoredLine& s, Line* l) {
-  ClearBytes(l, sizeof *l);
+TORVEL_SSE2 void Restore(const StoredLine& s, Line* l) {
+  ClearRecord<sizeof(Line)>(l);
   l->Quantity = s.quantity;
   std::memcpy(l->Unit, s.unit, sizeof l->Unit);
   std::memcpy(&l->Value1, &s.value1, sizeof(double));
@@ -162,15 +159,20 @@ void Store(const Header& h, TextBlocks* blocks, StoredHeader* s) {
   s->lineLink = h.LineLink;
 }
 
+// The texts are put in in the order of their offsets, and the values after them: a text's last
+// step stores zeros past it, where a later field may stand (the longest text's steps stay inside
+// the record, and its block has room for the steps' reads past its last text).
+static_assert(TextBlocks::kReadRoom >= kTextStepOverrun, "");
 template <typename Header>
-void Restore(const StoredHeader& s, Header* h) {
+TORVEL_SSE2 void Restore(const StoredHeader& s, Header* h) {
   constexpr const std::size_t* kAt = HeaderTextOffsets<Header>::kAt;
   constexpr std::size_t kTexts = std::size(HeaderTextOffsets<Header>::kAt);
-  ClearBytes(h, sizeof *h);
+  static_assert(kAt[kTexts - 1] + kLongestHostText + kTextStepOverrun <= sizeof(Header), "");
+  ClearRecord<sizeof(Header)>(h);
   char* record = reinterpret_cast<char*>(h);
-  const char* text = s.texts;
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(s.texts);
   for (std::size_t k = 0; k < kTexts; ++k) {
-    std::memcpy(record + kAt[k], text, s.textLength[k]);
+    CopyTextInSteps(record + kAt[k], text, s.textLength[k]);
     text += s.textLength[k];
   }
   std::memcpy(h->IssueDate, s.issueDate, sizeof h->IssueDate);
@@ -199,7 +201,7 @@ class FieldStore {
     else
       Store(record, &items_.Append());
   }
-  void LayOut(std::size_t i, Record* to) const { Restore(items_[i], to); }
+  TORVEL_SSE2 void LayOut(std::size_t i, Record* to) const { Restore(items_[i], to); }
   // Record i as the table holds it.
   Record operator[](std::size_t i) const {
     Record r;
@@ -220,47 +222,5 @@ template <typename Header>
 using HeaderStore = FieldStore<Header, StoredHeader>;
 template <typename Line>
 using LineStore = FieldStore<Line, StoredLine>;
-
-// Records whose fields all stand within their first kPrefix bytes, kept as those bytes: for a
-// table the plug-in reads by key in no particular order (customers, products), where a lookup
-// for every invoice line then reads a few cache lines of one small record among small records.
-// kPrefix is a multiple of 16, so that every kept prefix starts as aligned as its chunk.
-template <typename Record, std::size_t kPrefix>
-class PrefixStore {
-  static_assert(kPrefix % 16 == 0 && kPrefix <= sizeof(Record), "");
-
- public:
-  using RecordType = Record;
-
-  void Clear() { items_.Clear(); }
-  // Keeps a record whose bytes from kPrefix on are all zero.
-  void Add(const Record& record) { std::memcpy(items_.Append().bytes, &record, kPrefix); }
-  void LayOut(std::size_t i, Record* to) const {
-    CopyBytes(to, items_[i].bytes, kPrefix);
-    ClearBytes(reinterpret_cast<unsigned char*>(to) + kPrefix, sizeof(Record) - kPrefix);
-  }
-  Record operator[](std::size_t i) const {
-    Record r;
-    LayOut(i, &r);
-    return r;
-  }
-  std::size_t Size() const { return items_.Size(); }
-  std::size_t Bytes() const { return items_.Bytes(); }
-
- private:
-  struct alignas(16) Prefix {
-    unsigned char bytes[kPrefix];
-  };
-  Chunked<Prefix> items_;
-};
-
-constexpr std::size_t RoundUpTo16(std::size_t n) { return (n + 15) / 16 * 16; }
-// A product's last field is its stock; a customer's its NIP, which may run on to the longest
-// text.
-constexpr std::size_t kProductPrefix =
-    RoundUpTo16(offsetof(zolt::ProductRecord, Stock) + sizeof(zolt::ProductRecord::Stock));
-constexpr std::size_t kCustomerPrefix =
-    RoundUpTo16(offsetof(zolt::CustomerRecord, Nip) + kLongestHostText + 1);
-static_assert(kProductPrefix == 192 && kCustomerPrefix == 432, "");
 
 }  // namespace torvel

@@ -151,7 +151,7 @@ std::vector<int32_t> DataSetNumbers(PickerKind kind) {
   fromLines(data.family103.lines);
   fromLines(data.family811.lines);
   if (kind == PickerKind::kWarehouses)
-    data.productByKey.ForEach([&](uint64_t key, uint32_t) { numbers.insert(int16_t(key & 0xFFFF)); });
+    data.products.ForEach([&](uint64_t key, auto) { numbers.insert(WarehouseOfKey(key)); });
   return {numbers.begin(), numbers.end()};
 }
 

@@ -124,8 +124,14 @@ void Fetch(TableObject& table, const CompanyRecord& record) {
 
 // Lays record i of a store out whole into the table's buffer (which has the record's size).
 template <typename Store>
-void Fetch(TableObject& table, const Store& store, std::size_t i) {
+TORVEL_SSE2 void Fetch(TableObject& table, const Store& store, std::size_t i) {
   store.LayOut(i, reinterpret_cast<typename Store::RecordType*>(table.buffer.data()));
+}
+
+// Lays a record a lookup found out whole into the table's buffer.
+template <typename Store>
+TORVEL_SSE2 void FetchKept(TableObject& table, const Store& store, typename Store::Kept kept) {
+  store.LayOut(kept, reinterpret_cast<typename Store::RecordType*>(table.buffer.data()));
 }
 
 }  // namespace
@@ -231,7 +237,7 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostQueryOpen(void* cursor, HostTable* tabl
   return 1;
 }
 
-extern "C" int32_t ZOLT_CDECL Torvel_HostQueryNext(void* cursor) {
+extern "C" TORVEL_SSE2 int32_t ZOLT_CDECL Torvel_HostQueryNext(void* cursor) {
   auto& state = torvel::LiveCursor(cursor, zolt::kOrdinal_HostQueryNext);
   if (!state.open) torvel::ServiceFault(zolt::kOrdinal_HostQueryNext, "the cursor is not open");
   if (state.next >= state.end) return 0;
@@ -276,21 +282,21 @@ extern "C" void ZOLT_CDECL Torvel_HostQueryDestroy(void* cursor) {
 extern "C" int32_t* ZOLT_CDECL Torvel_HostCustomerKey() { return &g_tables.customerKey; }
 
 // A customer that is not there leaves the record buffer as it was.
-extern "C" int32_t ZOLT_CDECL Torvel_HostReadCustomer(int32_t) {
-  const uint32_t* at = g_data.customerByNumber.Find(g_tables.customerKey);
-  if (!at) return 0;
-  torvel::Fetch(g_tables.tables[torvel::kCustomersAt], g_data.customers, *at);
+extern "C" TORVEL_SSE2 int32_t ZOLT_CDECL Torvel_HostReadCustomer(int32_t) {
+  const auto kept = g_data.customers.Find(g_tables.customerKey);
+  if (!kept) return 0;
+  torvel::FetchKept(g_tables.tables[torvel::kCustomersAt], g_data.customers, kept);
   return 1;
 }
 
 extern "C" int32_t* ZOLT_CDECL Torvel_HostProductKey() { return &g_tables.productKey; }
 extern "C" int16_t* ZOLT_CDECL Torvel_HostWarehouseKey() { return &g_tables.warehouseKey; }
 
-extern "C" int32_t ZOLT_CDECL Torvel_HostReadProduct(int32_t, int32_t) {
-  const uint32_t* at =
-      g_data.productByKey.Find(torvel::ProductKey(g_tables.productKey, g_tables.warehouseKey));
-  if (!at) return 0;
-  torvel::Fetch(g_tables.tables[torvel::kProductsAt], g_data.products, *at);
+extern "C" TORVEL_SSE2 int32_t ZOLT_CDECL Torvel_HostReadProduct(int32_t, int32_t) {
+  const auto kept =
+      g_data.products.Find(torvel::ProductKey(g_tables.productKey, g_tables.warehouseKey));
+  if (!kept) return 0;
+  torvel::FetchKept(g_tables.tables[torvel::kProductsAt], g_data.products, kept);
   return 1;
 }
 

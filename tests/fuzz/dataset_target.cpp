@@ -32,8 +32,7 @@ const char* MessageProblem(const std::string& message) {
 bool Empty(const torvel::HostData& d) {
   return d.family103.headers.Size() == 0 && d.family103.lines.Size() == 0 &&
          d.family811.headers.Size() == 0 && d.family811.lines.Size() == 0 &&
-         d.customers.Size() == 0 && d.products.Size() == 0 && d.customerByNumber.Empty() &&
-         d.productByKey.Empty();
+         d.customers.Empty() && d.products.Empty();
 }
 
 // A text that starts at offset must end inside its record.
@@ -60,14 +59,22 @@ const char* FamilyProblem(const Family& f, std::size_t sellerOffset) {
 const char* LoadedProblem(const torvel::HostData& d) {
   if (const char* p = FamilyProblem(d.family103, offsetof(Header103Record, Seller))) return p;
   if (const char* p = FamilyProblem(d.family811, offsetof(Header811Record, Seller))) return p;
-  if (d.customerByNumber.Size() != d.customers.Size()) return "a customer outside its index";
-  if (d.productByKey.Size() != d.products.Size()) return "a product outside its index";
-  bool pastTheRecords = false;
-  d.customerByNumber.ForEach(
-      [&](int32_t, uint32_t position) { pastTheRecords |= position >= d.customers.Size(); });
-  if (pastTheRecords) return "a customer index past the records";
-  for (std::size_t i = 0; i < d.customers.Size(); ++i)
-    if (!Terminated(d.customers[i], offsetof(CustomerRecord, Nip))) return "a NIP without its terminator";
+  const char* problem = nullptr;
+  std::size_t customers = 0, products = 0;
+  d.customers.ForEach([&](int32_t number, auto kept) {
+    ++customers;
+    if (d.customers.Find(number) != kept) problem = "a customer its index does not find";
+    CustomerRecord c;
+    d.customers.LayOut(kept, &c);
+    if (!Terminated(c, offsetof(CustomerRecord, Nip))) problem = "a NIP without its terminator";
+  });
+  d.products.ForEach([&](uint64_t key, auto kept) {
+    ++products;
+    if (d.products.Find(key) != kept) problem = "a product its index does not find";
+  });
+  if (problem) return problem;
+  if (customers != d.customers.Size()) return "a customer outside its index";
+  if (products != d.products.Size()) return "a product outside its index";
   if (!Terminated(d.company, offsetof(CompanyRecord, Nip))) return "the company NIP without its terminator";
   return nullptr;
 }

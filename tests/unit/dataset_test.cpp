@@ -190,8 +190,8 @@ TEST_F(DataSetTest, AcceptsAByteOrderMarkAndEveryTextUpToItsRoom) {
             0)
       << error;
   const torvel::HostData& d = torvel::Data();
-  ASSERT_NE(d.customerByNumber.Find(1), nullptr);
-  const CustomerRecord& c = d.customers[*d.customerByNumber.Find(1)];
+  ASSERT_TRUE(d.customers.RecordOf(1).has_value());
+  const CustomerRecord c = *d.customers.RecordOf(1);
   EXPECT_EQ(std::string(c.Nip), nip);
   EXPECT_EQ(std::string(d.company.Nip), company);
   EXPECT_EQ(std::string(d.family103.headers[0].Seller), seller);
@@ -277,12 +277,12 @@ TEST_F(DataSetTest, LaysOutRecordsInMazoviaWithLineLinksInFileOrder) {
   EXPECT_STREQ(l.Unit, "kg");
   EXPECT_EQ(+d.family811.lines[1].Product, 6);
 
-  ASSERT_NE(d.customerByNumber.Find(77), nullptr);
-  const CustomerRecord& c = d.customers[*d.customerByNumber.Find(77)];
+  ASSERT_TRUE(d.customers.RecordOf(77).has_value());
+  const CustomerRecord c = *d.customers.RecordOf(77);
   EXPECT_STREQ(c.Name, "Hurtownia \"Pod Lip\x86\"");
   EXPECT_STREQ(c.Nip, "PL 123-456-78-90");
-  ASSERT_NE(d.productByKey.Find(torvel::ProductKey(23, 1)), nullptr);
-  const ProductRecord& p = d.products[*d.productByKey.Find(torvel::ProductKey(23, 1))];
+  ASSERT_TRUE(d.products.RecordOf(torvel::ProductKey(23, 1)).has_value());
+  const ProductRecord p = *d.products.RecordOf(torvel::ProductKey(23, 1));
   EXPECT_STREQ(p.Name, "M\x86ka");
   EXPECT_EQ(+p.Stock, -1500);
   EXPECT_STREQ(d.company.Nip, "779-231-45-06");

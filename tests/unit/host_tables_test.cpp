@@ -164,15 +164,18 @@ TEST_F(HostTablesTest, AFetchLeavesTheWholeRecordInTheBuffer) {
     scribble(customers);
     *HostCustomerKey() = number;
     ASSERT_NE(HostReadCustomer(-1), 0);
-    ASSERT_NE(d.customerByNumber.Find(number), nullptr);
-    EXPECT_TRUE(holds(customers, d.customers[*d.customerByNumber.Find(number)]));
+    const auto kept = d.customers.RecordOf(number);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(holds(customers, *kept));
   }
   HostTableHandle* products = Open(kTableProducts);
   scribble(products);
   *HostProductKey() = 23;
   *HostWarehouseKey() = 2;
   ASSERT_NE(HostReadProduct(-1, 0), 0);
-  EXPECT_TRUE(holds(products, d.products[*d.productByKey.Find(torvel::ProductKey(23, 2))]));
+  const auto product = d.products.RecordOf(torvel::ProductKey(23, 2));
+  ASSERT_TRUE(product.has_value());
+  EXPECT_TRUE(holds(products, *product));
 
   HostTableHandle* lines = Open(kTableLines811);
   QueryCursor cursor;

@@ -251,6 +251,88 @@ TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
   }
 }
 
+// Several products sold in turn over many lines, each answered differently from one lookup to
+// the next: the lines ahead of the one being collected are looked at in batches, so a key may be
+// new when its line is looked at and placed by a line in between, and a product's rows may be
+// built again between the look and its line. Each product's answers go from a first one to one
+// that differs from it in one byte at the edges of what is compared (a text's last character or
+// its terminator, a text of fewer than four bytes, an empty EAN code, the stock's highest byte,
+// whether the host knows the product) and back, in turn. After every line, each product's rows
+// are those its last answer alone gives.
+TEST_F(ProductsTest, InterleavedProductsKeepTheRowsOfTheirOwnLastAnswer) {
+  const std::string fullEan = "59000000000017", fullEanChanged = "59000000000018";
+  const ChangingProduct variants[] = {
+      {"abcd", fullEan.c_str(), "kg", 1},  // the first answer, between each of the others
+      {"abce", fullEan.c_str(), "kg", 1},
+      {"abc", fullEan.c_str(), "kg", 1},
+      {"abcde", fullEan.c_str(), "kg", 1},
+      {"abcd", fullEanChanged.c_str(), "kg", 1},
+      {"abcd", "", "kg", 1},
+      {"abcd", "5", "kg", 1},
+      {"abcd", fullEan.c_str(), "k", 1},
+      {"abcd", fullEan.c_str(), "kgs", 1},
+      {"abcd", fullEan.c_str(), "kg", 1 + (1 << 24)},
+      {"abcd", fullEan.c_str(), "kg", 0},
+      {nullptr, "", "", 0},
+  };
+  constexpr int kVariants = static_cast<int>(std::size(variants));
+  const int16_t products[] = {3, 5, 8, 13};
+  constexpr int kProducts = static_cast<int>(std::size(products));
+  constexpr int kLines = 200;  // many batches of lines looked at ahead
+  std::vector<int16_t> lineProducts;
+  std::vector<ChangingProduct> lineAnswers;
+  std::vector<int> lineVariants;
+  int lookups[kProducts] = {};
+  uint32_t draw = 12345;
+  for (int i = 0; i < kLines; ++i) {
+    draw = draw * 1103515245u + 12345u;
+    const int p = static_cast<int>((draw >> 16) % kProducts);
+    const int n = lookups[p]++;
+    lineProducts.push_back(products[p]);
+    lineVariants.push_back(n % 2 == 0 ? 0 : 1 + (n / 2 + p) % (kVariants - 1));
+    lineAnswers.push_back(variants[lineVariants.back()]);
+  }
+  auto collect = [&](const int16_t* keys, int lines, const ChangingProduct* answers) {
+    StartWithData("{}");
+    g_answers = answers;
+    g_answer = 0;
+    g_productRecord = exporter->Tables.ProductsRecord;
+    testing::SlotOverride read(kSlot_HostReadProduct, reinterpret_cast<void*>(&ChangingReadProduct));
+    for (int i = 0; i < lines; ++i) AddLine(keys[i], 1);
+    ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+  };
+  // The rows each answer alone gives each product.
+  std::vector<StockRow> stockAlone(kProducts * kVariants);
+  std::vector<ProductRow> productAlone(kProducts * kVariants);
+  for (int p = 0; p < kProducts; ++p)
+    for (int v = 0; v < kVariants; ++v) {
+      collect(&products[p], 1, &variants[v]);
+      stockAlone[p * kVariants + v] = RowAt<StockRow>(exporter->Stock, 0);
+      productAlone[p * kVariants + v] = RowAt<ProductRow>(exporter->Products, 0);
+    }
+  for (int lines = 1; lines <= kLines; ++lines) {
+    SCOPED_TRACE(lines);
+    collect(lineProducts.data(), lines, lineAnswers.data());
+    std::vector<int16_t> sold(lineProducts.begin(), lineProducts.begin() + lines);
+    std::sort(sold.begin(), sold.end());
+    ASSERT_EQ(exporter->Stock.Count, std::unique(sold.begin(), sold.end()) - sold.begin());
+    ASSERT_EQ(exporter->Products.Count, exporter->Stock.Count);
+    for (int32_t r = 0; r < exporter->Stock.Count; ++r) {
+      const auto& stock = RowAt<StockRow>(exporter->Stock, r);
+      const auto& product = RowAt<ProductRow>(exporter->Products, r);
+      const int p = static_cast<int>(std::find(products, products + kProducts, stock.Product) - products);
+      ASSERT_LT(p, kProducts);
+      int last = lines - 1;
+      while (lineProducts[last] != stock.Product) --last;
+      const int alone = p * kVariants + lineVariants[last];
+      EXPECT_EQ(std::memcmp(&stock, &stockAlone[alone], sizeof stock), 0)
+          << stock.Product << ": " << stock.Stock << " " << stock.Unit;
+      EXPECT_EQ(std::memcmp(&product, &productAlone[alone], sizeof product), 0)
+          << product.Product << ": " << product.Name << " " << product.Ean;
+    }
+  }
+}
+
 TEST_F(ProductsTest, AFullNameLosesItsLastCharacterWhenAQuoteIsDoubled) {
   const std::string name = "\\\"" + std::string(99, 'n');  // 100 characters, one quote
   StartWithData(R"({"products": [{"number": 1, "warehouse": 0, "name": ")" + name + R"("}]})");

@@ -10,6 +10,7 @@
 
 #include "contract/host_records.h"
 #include "host/dataset/chunked.h"
+#include "host/dataset/host_data.h"
 #include "host/dataset/stored_records.h"
 
 namespace zolt {
@@ -95,6 +96,16 @@ Record RandomRecord(const std::vector<Part>& parts, std::mt19937& random) {
   return record;
 }
 
+// The first byte of a laid-out record that differs from the record kept (its size if none).
+template <typename Record>
+std::size_t FirstDifference(const Record& got, const Record& want) {
+  const auto* g = reinterpret_cast<const unsigned char*>(&got);
+  const auto* w = reinterpret_cast<const unsigned char*>(&want);
+  std::size_t at = 0;
+  while (at < sizeof(Record) && g[at] == w[at]) ++at;
+  return at;
+}
+
 // Keeps many random records (several chunks' worth) and lays each out over a scribbled buffer.
 template <typename Store>
 void CheckStoreGivesBackEveryRecord(const std::vector<Part>& parts) {
@@ -111,15 +122,52 @@ void CheckStoreGivesBackEveryRecord(const std::vector<Part>& parts) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
     std::memset(&buffer, 0xA5, sizeof buffer);
     store.LayOut(i, &buffer);
-    const auto* got = reinterpret_cast<const unsigned char*>(&buffer);
-    const auto* want = reinterpret_cast<const unsigned char*>(&kept[i]);
-    std::size_t differs = 0;
-    while (differs < sizeof buffer && got[differs] == want[differs]) ++differs;
-    ASSERT_EQ(differs, sizeof buffer) << "record " << i << " of " << sizeof buffer << " bytes";
+    ASSERT_EQ(FirstDifference(buffer, kept[i]), sizeof buffer)
+        << "record " << i << " of " << sizeof buffer << " bytes";
   }
   EXPECT_LT(store.Bytes(), kept.size() * sizeof(Record) / 2) << "records are kept far smaller";
   store.Clear();
   EXPECT_EQ(store.Size(), 0u);
+}
+
+// The same for a table read by key (several blocks' worth): every record comes back by its key
+// over a scribbled buffer, also where many keys agree in their low 32 bits; a key not kept finds
+// nothing, and a second record of a key is refused and leaves the first.
+template <typename Store, typename KeyOf>
+void CheckKeyedStoreGivesBackEveryRecord(const std::vector<Part>& parts, KeyOf keyOf) {
+  using Record = typename Store::RecordType;
+  constexpr int kRecords = 2500;
+  std::mt19937 random(7);
+  Store store;
+  std::vector<Record> kept;
+  for (int i = 0; i < kRecords; ++i) {
+    kept.push_back(RandomRecord<Record>(parts, random));
+    ASSERT_TRUE(store.Add(keyOf(i), kept.back())) << i;
+  }
+  ASSERT_EQ(store.Size(), kept.size());
+  EXPECT_FALSE(store.Add(keyOf(17), RandomRecord<Record>(parts, random)));
+  EXPECT_EQ(store.Size(), kept.size());
+  Record buffer;
+  for (int i = 0; i < kRecords; ++i) {
+    std::memset(&buffer, 0xA5, sizeof buffer);
+    const auto found = store.Find(keyOf(i));
+    ASSERT_NE(found, nullptr) << i;
+    store.LayOut(found, &buffer);
+    ASSERT_EQ(FirstDifference(buffer, kept[i]), sizeof buffer)
+        << "record " << i << " of " << sizeof buffer << " bytes";
+  }
+  for (int missing : {-1, kRecords, kRecords + 1, 3 * kRecords})
+    EXPECT_EQ(store.Find(keyOf(missing)), nullptr) << missing;
+  std::size_t visited = 0;
+  store.ForEach([&](auto key, auto at) {
+    ++visited;
+    EXPECT_EQ(store.Find(key), at);
+  });
+  EXPECT_EQ(visited, kept.size());
+  EXPECT_LT(store.Bytes(), kept.size() * sizeof(Record) / 2) << "records are kept far smaller";
+  store.Clear();
+  EXPECT_EQ(store.Size(), 0u);
+  EXPECT_EQ(store.Find(keyOf(0)), nullptr);
 }
 
 TEST(StoredRecordsTest, EveryTableGivesBackItsRecordsByteForByte) {
@@ -127,10 +175,13 @@ TEST(StoredRecordsTest, EveryTableGivesBackItsRecordsByteForByte) {
   CheckStoreGivesBackEveryRecord<torvel::LineStore<Line811Record>>(kLine811Parts);
   CheckStoreGivesBackEveryRecord<torvel::HeaderStore<Header103Record>>(kHeader103Parts);
   CheckStoreGivesBackEveryRecord<torvel::HeaderStore<Header811Record>>(kHeader811Parts);
-  CheckStoreGivesBackEveryRecord<torvel::PrefixStore<CustomerRecord, torvel::kCustomerPrefix>>(
-      kCustomerParts);
-  CheckStoreGivesBackEveryRecord<torvel::PrefixStore<ProductRecord, torvel::kProductPrefix>>(
-      kProductParts);
+  CheckKeyedStoreGivesBackEveryRecord<torvel::KeyedRecords<int32_t, CustomerRecord, torvel::CustomerFields>>(
+      kCustomerParts, [](int i) { return int32_t(i * 7919 - 5000); });
+  // Product numbers 65536 apart agree in their key's low 32 bits.
+  CheckKeyedStoreGivesBackEveryRecord<torvel::KeyedRecords<uint64_t, ProductRecord, torvel::ProductFields>>(
+      kProductParts, [](int i) {
+        return torvel::ProductKey(int32_t((i + 1) % 700 * 65536 + (i + 1) / 700), int16_t(i % 3));
+      });
 }
 
 TEST(StoredRecordsTest, ChunksKeepTheirItemsAcrossGrowth) {
