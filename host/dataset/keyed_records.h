@@ -21,6 +21,7 @@
 
 #include "host/dataset/chunked.h"
 #include "host/dataset/record_writes.h"
+#include "host/platform/host_os.h"
 
 namespace torvel {
 
@@ -73,6 +74,7 @@ class KeyedRecords {
     tags_.clear();
     tags_.shrink_to_fit();
     held_.reset();
+    heldBytes_ = 0;
     slots_ = nullptr;
     slotCount_ = 0;
     size_ = 0;
@@ -163,10 +165,7 @@ class KeyedRecords {
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   // The bytes the slots, their tags and the texts kept apart take.
-  std::size_t Bytes() const {
-    return (slotCount_ ? slotCount_ * kSlot + kSlot + kTextStepOverrun + 1 : 0) + tags_.capacity() +
-           apart_.Bytes();
-  }
+  std::size_t Bytes() const { return heldBytes_ + tags_.capacity() + apart_.Bytes(); }
 
  private:
   static constexpr uint8_t kEmpty = 0;
@@ -198,14 +197,22 @@ class KeyedRecords {
 
   // Twice the slots (the table is at most three quarters full), every record moved to its
   // slot in the larger table. The slots are aligned to their size, and followed by room for
-  // the text steps' reads past the last slot.
+  // the text steps' reads past the last slot. A table of large pages' size or more (the
+  // products of a benchmark's data: 4 MiB) starts on a large page and asks for large pages:
+  // with small ones, a lookup's address translation missed its caches as often as the slot.
   void Grow() {
     const std::size_t count = slotCount_ ? slotCount_ * 2 : kFirstSlots;
-    std::unique_ptr<unsigned char[]> held(new unsigned char[count * kSlot + kSlot + kTextStepOverrun + 1]());
-    const auto address = reinterpret_cast<std::uintptr_t>(held.get());
-    unsigned char* slots = held.get() + (kSlot - address % kSlot) % kSlot;
+    const std::size_t bytes = count * kSlot;
+    const std::size_t align = bytes >= os::kLargePage ? os::kLargePage : kSlot;
+    const std::size_t held = bytes + align + kTextStepOverrun + 1;
+    std::unique_ptr<unsigned char[]> block(new unsigned char[held]);
+    const auto address = reinterpret_cast<std::uintptr_t>(block.get());
+    unsigned char* slots = block.get() + (align - address % align) % align;
+    if (align == os::kLargePage) os::AdviseLargePages(slots, bytes);
+    std::memset(block.get(), 0, held);  // after the advice: the first touch gives the pages
+    heldBytes_ = held;
     std::vector<uint8_t> tags(count, kEmpty);
-    std::swap(held, held_);
+    std::swap(block, held_);
     std::swap(slots, slots_);
     std::swap(tags, tags_);
     const std::size_t oldCount = slotCount_;
@@ -221,7 +228,8 @@ class KeyedRecords {
 
   std::vector<uint8_t> tags_;
   std::unique_ptr<unsigned char[]> held_;
-  unsigned char* slots_ = nullptr;  // `held_` from its first 128-byte boundary on
+  std::size_t heldBytes_ = 0;
+  unsigned char* slots_ = nullptr;  // `held_` from its first slot or large page boundary on
   std::size_t slotCount_ = 0;
   std::size_t size_ = 0;
   TextBlocks apart_;
