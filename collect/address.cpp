@@ -46,19 +46,25 @@ void CopyRange(char* destination, const char* text, int length, int from, int to
 }  // namespace
 
 void SplitAddress(const char* address, char* street, char* postalCode, char* city) {
-  street[0] = postalCode[0] = city[0] = 0;
-
-  // The address is searched where it stands; one of the work text's length or longer is cut to
-  // it first, as a copy into the work text would cut it.
-  constexpr int kLongest = static_cast<int>(kStreetWorkSize - 1);
-  const char* text = address;
-  int length = address ? static_cast<int>(strnlen(address, kLongest)) : 0;
+  // One of the work text's length or longer is cut to it first, as a copy into the work text
+  // would cut it.
+  constexpr std::size_t kLongest = kStreetWorkSize - 1;
+  const std::size_t length = address ? strnlen(address, kLongest) : 0;
   char work[kStreetWorkSize];
   if (length == kLongest) {
-    std::memcpy(work, address, kStreetWorkSize - 1);
+    std::memcpy(work, address, kLongest);
     work[kLongest] = 0;
-    text = work;
+    address = work;
   }
+  SplitAddress(address, length, street, postalCode, city);
+}
+
+void SplitAddress(const char* address, std::size_t addressLength, char* street, char* postalCode,
+                  char* city) {
+  street[0] = postalCode[0] = city[0] = 0;
+  // The address is searched where it stands.
+  const char* text = address;
+  const int length = static_cast<int>(addressLength);
 
   if (length > 0) {
     int codeStart = kNone, cityStart = kNone, streetStart = kNone;

@@ -15,5 +15,9 @@ constexpr std::size_t kCitySize = 51;          // CustomerRow::City
 // characters). Parts it cannot place stay empty. Blanks are trimmed off every part. The address
 // lies apart from the three parts.
 void SplitAddress(const char* address, char* street, char* postalCode, char* city);
+// The same for an address whose length the caller knows: its terminator stands at address[length],
+// and length is at most kStreetWorkSize - 1 (the form above cuts a longer one to that first).
+void SplitAddress(const char* address, std::size_t length, char* street, char* postalCode,
+                  char* city);
 
 }  // namespace zolt

@@ -149,36 +149,41 @@ struct KeySlot {
 };
 static_assert(sizeof(KeySlot) == 8, "");
 
-// The slot where the search for a key begins.
-inline uint32_t SlotOf(uint32_t key, int32_t slotCount) {
-  // The product and warehouse numbers sit in the two halves of the key: mixed so that the low
-  // bits, which pick the slot, depend on both.
+// The key mixed so that its low bits, which pick the slot where its search begins, depend on
+// both halves (the product and warehouse numbers sit in one half each). It does not depend on
+// the index's size: a caller may keep it while the index grows.
+inline uint32_t KeyHash(uint32_t key) {
   key ^= key >> 16;
   key *= 0x45D9F3Bu;
   key ^= key >> 16;
-  return key & static_cast<uint32_t>(slotCount - 1);
+  return key;
 }
 
 // The slot that holds key, or the free slot where it would go (the index has slots).
-inline KeySlot* Find(const KeyIndex& index, uint32_t key) {
+inline KeySlot* Find(const KeyIndex& index, uint32_t key, uint32_t hash) {
   auto* slots = static_cast<KeySlot*>(index.Slots);
-  for (uint32_t s = SlotOf(key, index.SlotCount);; s = (s + 1) & uint32_t(index.SlotCount - 1))
+  const uint32_t mask = static_cast<uint32_t>(index.SlotCount - 1);
+  for (uint32_t s = hash & mask;; s = (s + 1) & mask)
     if (slots[s].Position == 0 || slots[s].Key == key) return &slots[s];
 }
+inline KeySlot* Find(const KeyIndex& index, uint32_t key) { return Find(index, key, KeyHash(key)); }
 
 // Where key's row stands in the collections that share the index, or -1 for a key new to it.
-inline int32_t PositionOf(const KeyIndex& index, uint32_t key) {
+inline int32_t PositionOf(const KeyIndex& index, uint32_t key, uint32_t hash) {
   if (index.SlotCount == 0) return -1;
-  const KeySlot* slot = Find(index, key);
+  const KeySlot* slot = Find(index, key, hash);
   return slot->Position != 0 ? slot->Position - 1 : -1;
 }
+inline int32_t PositionOf(const KeyIndex& index, uint32_t key) {
+  return PositionOf(index, key, KeyHash(key));
+}
 
-// The index slot where the search for key begins (null while nothing was indexed): a caller that
-// will look several keys up soon reads their slots ahead (ReadAhead), so that their cache misses
-// come together instead of one after the other.
-inline const void* FirstSlotOf(const KeyIndex& index, uint32_t key) {
+// The index slot where the search for a key of this hash begins (null while nothing was
+// indexed): a caller that will look several keys up soon reads their slots ahead (ReadAhead), so
+// that their cache misses come together instead of one after the other.
+inline const void* FirstSlotOf(const KeyIndex& index, uint32_t hash) {
   if (index.SlotCount == 0) return nullptr;
-  return static_cast<const KeySlot*>(index.Slots) + SlotOf(key, index.SlotCount);
+  return static_cast<const KeySlot*>(index.Slots) + (hash & static_cast<uint32_t>(index.SlotCount - 1));
 }
 
 // Reads one byte at p and does nothing with it: its cache line is fetched now, while the caller

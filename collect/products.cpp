@@ -80,33 +80,19 @@ uint32_t Word(const char* p) {
 }
 
 // Nonzero when the first n bytes (n >= 1) of an answer's field and of their kept copy differ,
-// four at a time: the last word ends at the n-th byte (it may overlap the one before), and of a
-// field shorter than a word only its own bytes are compared. Each side has a word's room from its
-// start (the record around its fields, the side area behind the stock). The words before the last
-// go four to a step, the odd ones first, without a test per word.
+// four at a time: the first word and the one that ends at the n-th byte, then the words between
+// them (the last may overlap the one before it), and of a field shorter than a word only its own
+// bytes. Each side has a word's room from its start (the record around its fields, the side area
+// behind the stock).
 inline __attribute__((always_inline)) uint32_t Differs(const char* answer, const char* kept,
                                                        std::size_t n) {
   if (n < sizeof(uint32_t)) return (Word(answer) ^ Word(kept)) & (0xFFFFFFFFu >> (32 - 8 * n));
-  uint32_t difference = Word(answer + n - 4) ^ Word(kept + n - 4);
-  const std::size_t words = (n - 1) / 4;
-  switch (words % 4) {
-    case 3:
-      difference |= Word(answer + 8) ^ Word(kept + 8);
-      [[fallthrough]];
-    case 2:
-      difference |= Word(answer + 4) ^ Word(kept + 4);
-      [[fallthrough]];
-    case 1:
-      difference |= Word(answer) ^ Word(kept);
-      break;
-    default:
-      break;
+  const char* const lastWord = answer + n - 4;
+  uint32_t difference = (Word(answer) ^ Word(kept)) | (Word(lastWord) ^ Word(kept + n - 4));
+  for (const char* at = answer + 4; at < lastWord; at += 4) {
+    kept += 4;
+    difference |= Word(at) ^ Word(kept);
   }
-  answer += 4 * (words % 4);
-  kept += 4 * (words % 4);
-  for (std::size_t step = words / 4; step != 0; --step, answer += 16, kept += 16)
-    difference |= (Word(answer) ^ Word(kept)) | (Word(answer + 4) ^ Word(kept + 4)) |
-                  (Word(answer + 8) ^ Word(kept + 8)) | (Word(answer + 12) ^ Word(kept + 12));
   return difference;
 }
 
@@ -178,14 +164,16 @@ class LinesAhead {
   void ReadKeys(int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
       const uint32_t key = KeyOf(*lines_.Next());
+      const uint32_t hash = KeyHash(key);
       keys_[i & (kAheadRing - 1)] = key;
-      if (const void* slot = FirstSlotOf(index_, key)) ReadAhead(slot);
+      hashes_[i & (kAheadRing - 1)] = hash;
+      if (const void* slot = FirstSlotOf(index_, hash)) ReadAhead(slot);
     }
   }
   void FindRows(int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
       const int32_t at = i & (kAheadRing - 1);
-      const int32_t position = PositionOf(index_, keys_[at]);
+      const int32_t position = PositionOf(index_, keys_[at], hashes_[at]);
       positions_[at] = position;
       const BuiltFrom* built = nullptr;
       if (position >= 0 && position < products_.Count) {
@@ -202,6 +190,7 @@ class LinesAhead {
   const KeyIndex& index_;
   const int32_t count_;
   uint32_t keys_[kAheadRing];
+  uint32_t hashes_[kAheadRing];
   int32_t positions_[kAheadRing];
   const BuiltFrom* built_[kAheadRing];
 };

@@ -95,20 +95,24 @@ int32_t AddCustomer(const RunRows& rows, char* customersRecord, const void* head
 
   FormatPadded(row->CustomerId, sizeof row->CustomerId, h.customerNumber, 6);
 
-  CopyText(row->Address, customer->Address, Chars(row->Address));
-  if (row->Address[0] == 0) CopyText(row->Address, h.address, Chars(row->Address));
-
+  // The address as the row's field would hold it (its first 100 characters), split where it
+  // stands unless it has to be cut; the field then gets the street part.
+  const char* address = customer->Address[0] != 0 ? customer->Address : h.address;
+  constexpr std::size_t kAddressChars = sizeof row->Address - 1;
+  const std::size_t addressLength = strnlen(address, kAddressChars);
+  char cutAddress[sizeof row->Address];
+  if (addressLength == kAddressChars) {
+    std::memcpy(cutAddress, address, addressLength);
+    cutAddress[addressLength] = 0;
+    address = cutAddress;
+  }
   char street[kStreetWorkSize];
-  SplitAddress(row->Address, street, row->PostalCode, row->City);
-  std::memset(row->Address, 0, sizeof row->Address);
+  SplitAddress(address, addressLength, street, row->PostalCode, row->City);
   CopyQuoted(row->Address, sizeof row->Address, street, Chars(row->Address));
 
-  char nip[kNipWorkSize];
-  CopyText(nip, customer->Nip, kNipWorkSize - 1);
-  if (nip[0] == 0) CopyText(nip, h.nip, kNipWorkSize - 1);
-
   row->CustomerNumber = h.customerNumber;
-  StripHyphens(row->Nip, nip, sizeof row->Nip);
+  StripHyphens(row->Nip, customer->Nip[0] != 0 ? customer->Nip : h.nip, sizeof row->Nip,
+               kNipWorkSize - 1);
 
   QuoteForCsv(row->City, sizeof row->City);
 

@@ -1,6 +1,7 @@
 #include "collect/text_functions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -128,12 +129,29 @@ void CopyQuoted(char* destination, std::size_t width, const char* source, int32_
 }
 
 int32_t StripHyphens(char* destination, const char* source, std::size_t destinationSize) {
-  if (destinationSize == 0) return 0;
-  std::size_t out = 0;
-  for (; *source && out + 1 < destinationSize; ++source)
-    if (*source != '-') destination[out++] = *source;
-  destination[out] = 0;
+  StripHyphens(destination, source, destinationSize, SIZE_MAX);
   return 0;
+}
+
+void StripHyphens(char* destination, const char* source, std::size_t destinationSize,
+                  std::size_t maximum) {
+  if (destinationSize == 0) return;
+  const std::size_t length = strnlen(source, maximum);
+  const std::size_t room = destinationSize - 1;
+  std::size_t out = 0;
+  if (length <= room) {
+    // All of it fits: every character is stored, and the next one goes over it when it was a
+    // hyphen.
+    for (std::size_t n = 0; n < length; ++n) {
+      const char c = source[n];
+      destination[out] = c;
+      out += c != '-';
+    }
+  } else {
+    for (std::size_t n = 0; n < length && out < room; ++n)
+      if (source[n] != '-') destination[out++] = source[n];
+  }
+  destination[out] = 0;
 }
 
 int32_t FormatExportDate(char* destination, const char* hostDate) {

@@ -24,6 +24,10 @@ void CopyQuoted(char* destination, std::size_t width, const char* source, int32_
 // Copies source without its '-' characters into destination, which has room for
 // destinationSize bytes; a longer result is cut to destinationSize - 1 characters.
 int32_t StripHyphens(char* destination, const char* source, std::size_t destinationSize);
+// The same, reading at most maximum characters of source: what a copy of at most maximum
+// characters and then StripHyphens of the copy leave.
+void StripHyphens(char* destination, const char* source, std::size_t destinationSize,
+                  std::size_t maximum);
 
 // The export form of a host date: the host's display form with every '.' replaced by '-',
 // into a date field of kDateFieldSize bytes.

@@ -3,6 +3,8 @@
 // A host date is "YYYYMMDD". Its display form is "DD.MM.YYYY". A text that is not a valid host
 // date (an empty field, say) counts as day 0, before every valid date, and has an empty display
 // form: the services never read past the 8 characters or write past 10.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -10,6 +12,8 @@
 
 #include "contract/code_pages.h"
 #include "host/screen/codepage.h"
+#include "host/screen/line_conversion.h"
+#include "host/screen/text_blocks.h"
 #include "host/screen/typed_date.h"
 #include "host/platform/host_os.h"
 #include "host/torvel/services.h"
@@ -29,7 +33,7 @@ struct Clock {
 // Days from 1970-01-01 of a civil date of the years 1 to 9999 (H. Hinnant's algorithm). In
 // 32-bit arithmetic, which holds every such day: a 64-bit division costs a call on this target,
 // and the host counts the days of every document's dates.
-int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
+int32_t DaysFromCivil(int y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -55,15 +59,90 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
 constexpr int64_t kDefaultPeriodDays = 7;
 
 // Day number of a text that is not a valid host date: before every valid date.
-constexpr int64_t kInvalidDay = -1000000;
+constexpr int32_t kInvalidDay = -1000000;
+
+// Four bytes as they stand in memory, the first the lowest.
+using Word = uint32_t __attribute__((may_alias, aligned(1)));
+
+// Whether each of a word's four bytes is a digit '0' to '9': its high half is 3, and adding 6 to
+// it leaves the high half 3. (A byte whose sum carries into the next is no digit itself, so a
+// word the carry changes is no word of digits anyway.)
+bool FourDigits(uint32_t word) {
+  return ((word & 0xF0F0F0F0u) | (((word + 0x06060606u) & 0xF0F0F0F0u) >> 4)) == 0x33333333u;
+}
+
+// The numbers of a word of four digits' two pairs: the first pair's in the low half, the
+// second's in the high half.
+uint32_t DigitPairs(uint32_t word) {
+  word -= 0x30303030u;
+  return (word * 10 + (word >> 8)) & 0x00FF00FFu;
+}
+
+// A text's first eight bytes as two words, for a host date. Read as two words where the eight
+// bytes lie within one page of memory: a text shorter than eight is then read past its
+// terminator, within that page, and its words hold a byte that is no digit. Near a page's end the
+// bytes are looked at one by one first, up to the first that is no digit: false when one is not.
+// The address checker does not follow the words' reads.
+__attribute__((no_sanitize_address)) bool ReadEightBytes(const char* text, uint32_t* yyyy,
+                                                         uint32_t* mmdd) {
+  constexpr std::uintptr_t kPage = 4096;
+  if ((reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) > kPage - 8) {
+    for (int i = 0; i < 8; ++i)
+      if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
+  }
+  *yyyy = *reinterpret_cast<const Word*>(text);
+  *mmdd = *reinterpret_cast<const Word*>(text + 4);
+  return true;
+}
+
+// The day number of eight digits; kNoDate when they name no calendar day.
+constexpr int32_t kNoDate = INT32_MIN;
+int32_t DayOfEightDigits(uint32_t yyyy, uint32_t mmdd) {
+  const uint32_t centuries = DigitPairs(yyyy), monthDay = DigitPairs(mmdd);
+  const int y = static_cast<int>((centuries & 0xFF) * 100 + (centuries >> 16));
+  const int m = static_cast<int>(monthDay & 0xFF), d = static_cast<int>(monthDay >> 16);
+  if (!torvel::ValidCalendarDate(y, m, d)) return kNoDate;
+  return DaysFromCivil(y, unsigned(m), unsigned(d));
+}
+
+// The host reads the dates of every document, each more than once (its issue date against both
+// ends of the period, and the ends for every document): the day numbers of the eight digits read
+// lately are kept by their bytes, a few places chosen by the bytes. Only texts of eight digits
+// are kept, so that a text is found here only when its eight bytes are those digits. The day of
+// eight digits never changes: whatever stands here is right.
+struct ReadDate {
+  uint32_t yyyy, mmdd;
+  int32_t day;  // kNoDate: the digits name no day
+};
+constexpr std::size_t kReadDates = 16;
+constexpr uint32_t kZeros = 0x30303030u;  // "0000": each place starts with "00000000", no day
+ReadDate g_readDates[kReadDates] = {
+    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
+    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
+    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
+    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
+    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
+    {kZeros, kZeros, kNoDate}};
+
+ReadDate& PlaceOf(uint32_t yyyy, uint32_t mmdd) {
+  return g_readDates[((mmdd ^ (yyyy << 1)) * 0x9E3779B1u) >> 28];
+}
 
 // A host date's day number; false when the text is not a valid host date.
-bool HostDateDays(const char* date, int64_t* days) {
-  int y, m, d;
-  if (!date || !torvel::ReadDigits(date, 4, &y) || !torvel::ReadDigits(date + 4, 2, &m) ||
-      !torvel::ReadDigits(date + 6, 2, &d) || !torvel::ValidCalendarDate(y, m, d))
-    return false;
-  *days = DaysFromCivil(y, unsigned(m), unsigned(d));
+bool HostDateDays(const char* date, int32_t* days) {
+  uint32_t yyyy, mmdd;
+  if (!date || !ReadEightBytes(date, &yyyy, &mmdd)) return false;
+  ReadDate& place = PlaceOf(yyyy, mmdd);
+  int32_t day;
+  if (place.yyyy == yyyy && place.mmdd == mmdd) {
+    day = place.day;
+  } else {
+    if (!FourDigits(yyyy) || !FourDigits(mmdd)) return false;
+    day = DayOfEightDigits(yyyy, mmdd);
+    place = ReadDate{yyyy, mmdd, day};
+  }
+  if (day == kNoDate) return false;
+  *days = day;
   return true;
 }
 
@@ -118,7 +197,7 @@ bool ConfigureClock(const TorvelSetup& setup, std::string* error) {
     }
     // The plug-in's default period is the seven days before today: each of them must be a day
     // the host can show, or the period's first day would be no date at all.
-    int64_t day = 0;
+    int32_t day = 0;
     HostDateDays(host.c_str(), &day);
     if (day - kDefaultPeriodDays < DaysFromCivil(1, 1, 1)) {
       *error = std::string("--today: '") + setup.today + "' leaves no room for the " +
@@ -170,23 +249,23 @@ extern "C" void ZOLT_CDECL Torvel_HostNowTime(char* buffer, int32_t) {
 // ---- Host dates ------------------------------------------------------------------------------
 
 extern "C" void ZOLT_CDECL Torvel_HostDateAddDays(char* destination, const char* date, int32_t days) {
-  int64_t day = 0;
+  int32_t day = 0;
   if (!HostDateDays(date, &day)) {
     destination[0] = 0;
     return;
   }
-  WriteHostDate(destination, day + days);
+  WriteHostDate(destination, int64_t{day} + days);
 }
 
 extern "C" int32_t ZOLT_CDECL Torvel_HostDateDiff(const char* a, const char* b) {
-  int64_t da = 0, db = 0;
+  int32_t da = 0, db = 0;
   if (!HostDateDays(a, &da)) da = kInvalidDay;
   if (!HostDateDays(b, &db)) db = kInvalidDay;
-  return static_cast<int32_t>(da - db);
+  return da - db;
 }
 
 extern "C" void ZOLT_CDECL Torvel_HostFormatDate(char* destination, const char* date) {
-  int64_t day = 0;
+  int32_t day = 0;
   if (!HostDateDays(date, &day)) {
     destination[0] = 0;
     return;
@@ -208,12 +287,11 @@ extern "C" char* ZOLT_CDECL Torvel_HostCopyText(char* destination, const char* s
   return destination;
 }
 
-extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char* source,
-                                                  int32_t fromCode, int32_t toCode) {
-  if (fromCode == zolt::kCodePageMazovia && toCode == zolt::kCodePageWindows1250) {
-    torvel::codepage::ConvertMazoviaToCp1250(destination, source);
-    return;
-  }
+namespace {
+
+// HostConvertText's conversions other than Mazovia to Windows-1250: one code to itself, a copy.
+[[gnu::noinline]] void ConvertOtherCode(char* destination, const char* source, int32_t fromCode,
+                                        int32_t toCode) {
   if (fromCode == toCode) {
     if (destination != source) std::memmove(destination, source, std::strlen(source) + 1);
     return;
@@ -222,27 +300,46 @@ extern "C" void ZOLT_CDECL Torvel_HostConvertText(char* destination, const char*
       "only conversions from code 1 (Mazovia) to code 3 (Windows-1250) are provided");
 }
 
-// Control bytes of a customer text (line breaks, tabs) would break a line of an export file:
-// each becomes a blank. The length never changes.
-extern "C" void ZOLT_CDECL Torvel_HostTextFix(char* text) {
-  const std::size_t n = std::strlen(text);
-  auto fix = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i)
-      if (static_cast<unsigned char>(text[i]) < 0x20) text[i] = ' ';
-  };
-  // Four bytes at a time: the word holds a byte below 0x20 exactly when subtracting 0x20 from
-  // each byte sets a high bit that was clear.
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t word;
-    std::memcpy(&word, text + i, 4);
-    if ((word - 0x20202020u) & ~word & 0x80808080u) fix(i, i + 4);
-  }
-  fix(i, n);
+}  // namespace
+
+// Every line the plug-in writes comes through here from Mazovia to Windows-1250: that conversion
+// is done here (host/screen/line_conversion.h), everything else is out of its way.
+extern "C" TORVEL_READS_BLOCKS void ZOLT_CDECL Torvel_HostConvertText(char* destination,
+                                                                      const char* source,
+                                                                      int32_t fromCode,
+                                                                      int32_t toCode) {
+  if (fromCode == zolt::kCodePageMazovia && toCode == zolt::kCodePageWindows1250) [[likely]]
+    return torvel::codepage::ConvertLineToCp1250(destination, source);
+  ConvertOtherCode(destination, source, fromCode, toCode);
 }
 
-extern "C" void ZOLT_CDECL Torvel_HostTrimText(char* text) {
-  std::size_t n = std::strlen(text);
+// Control bytes of a customer text (line breaks, tabs) would break a line of an export file:
+// each becomes a blank. The length never changes. The text is looked at once, sixteen bytes at a
+// time (host/screen/text_blocks.h), for its terminator and its bytes below 0x20 together.
+extern "C" TORVEL_READS_BLOCKS void ZOLT_CDECL Torvel_HostTextFix(char* text) {
+  namespace tb = torvel::text_blocks;
+  char* block = text - (text - tb::BlockOf(text));
+  const unsigned first = tb::FirstBlockBits(text, block);
+  __m128i bytes = tb::ReadBlock(block);
+  unsigned ends = tb::BytesEqual(bytes, 0) & first;
+  unsigned fix = tb::BytesBelowBlank(bytes) & first;  // the terminator among them
+  auto blank = [](char* at, unsigned bits) {
+    for (; bits != 0; bits &= bits - 1) at[__builtin_ctz(bits)] = ' ';
+  };
+  while (!ends) {
+    blank(block, fix);
+    block += tb::kBlock;
+    bytes = tb::ReadBlock(block);
+    ends = tb::BytesEqual(bytes, 0);
+    fix = tb::BytesBelowBlank(bytes);
+  }
+  blank(block, fix & tb::BelowFirst(ends));
+}
+
+// The plug-in trims three address parts of every document; the text is measured in blocks of
+// sixteen (host/screen/text_blocks.h).
+extern "C" TORVEL_READS_BLOCKS void ZOLT_CDECL Torvel_HostTrimText(char* text) {
+  std::size_t n = torvel::text_blocks::Length(text);
   std::size_t start = 0;
   while (start < n && text[start] == ' ') ++start;
   while (n > start && text[n - 1] == ' ') --n;

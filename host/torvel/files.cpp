@@ -28,6 +28,7 @@
 
 #include "contract/service_arguments.h"
 #include "host/screen/codepage.h"
+#include "host/screen/text_blocks.h"
 #include "host/torvel/guarded_tail.h"
 #include "host/platform/host_os.h"
 #include "host/torvel/services.h"
@@ -291,6 +292,53 @@ inline bool StoreText(OpenStream* s, const char* bytes, std::size_t n, const cha
   return StoreTextInPieces(s, bytes, n, firstFeed);
 }
 
+// The usual print into a text mode stream, in one pass: the text is copied into the pending
+// buffer sixteen bytes at a time as it is searched for its terminator and its line feeds
+// (text_blocks.h; the first block is read where the text starts, when that block lies within one
+// page, the others where text_blocks.h reads them). Takes a text without a line feed, or with its
+// one line feed at its end, which is stored as CR LF, and returns its length. Returns -1, having
+// taken nothing, for any other text, or when the room left in the buffer might not hold the text:
+// StoreText's way then takes it, with the same bytes in the file. Copies may go up to sixteen bytes
+// past the stored ones, which the next print stores over.
+TORVEL_READS_BLOCKS inline int32_t StoreLineInOnePass(OpenStream* s, const char* text) {
+  namespace tb = torvel::text_blocks;
+  constexpr std::uintptr_t kPage = 4096;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
+  const std::size_t room = kPendingSize - s->pendingUsed;
+  if (room < tb::kBlock + 1 || (start & (kPage - 1)) > kPage - tb::kBlock) return -1;
+  char* const at = s->pending.get() + s->pendingUsed;
+  // A block read from up to here has its copy, and a CR LF for a line feed in it, within the room.
+  const std::uintptr_t lastBlock = start + room - (tb::kBlock + 1);
+  const __m128i feeds = _mm_set1_epi8('\n');
+  const char* block = text;
+  const char* next = tb::BlockOf(text) + tb::kBlock;
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  unsigned found;
+  for (;;) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + (block - text)), bytes);
+    // A byte is the terminator or a line feed exactly when it or its difference from a line feed
+    // is zero.
+    found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+        _mm_min_epu8(bytes, _mm_xor_si128(bytes, feeds)), _mm_setzero_si128())));
+    if (found) break;
+    if (reinterpret_cast<std::uintptr_t>(next) > lastBlock) return -1;
+    block = next;
+    bytes = tb::ReadBlock(next);
+    next += tb::kBlock;
+  }
+  const std::size_t n = std::size_t(block - text) + static_cast<unsigned>(__builtin_ctz(found));
+  if (text[n] == 0) {  // the terminator first: no line feed
+    s->pendingUsed += n;
+    return static_cast<int32_t>(n);
+  }
+  // A line feed first: the line's end only when the terminator follows it.
+  if (text[n + 1] != 0) return -1;
+  at[n] = '\r';
+  at[n + 1] = '\n';
+  s->pendingUsed += n + 2;
+  return static_cast<int32_t>(n + 1);
+}
+
 // Writes bytes as the stream's mode stores them; true when all of them were stored (a write
 // error of the file shows at the write that hands a full buffer over, or at the close).
 bool StoreBytes(OpenStream* s, const char* bytes, std::size_t n) {
@@ -477,32 +525,51 @@ extern "C" uint32_t ZOLT_CDECL Torvel_HostFileWrite(const void* buffer, uint32_t
   return count;
 }
 
-extern "C" int32_t ZOLT_CDECL Torvel_HostFilePrintf(HostStream* stream, const char* format, ...) {
+namespace {
+
+// A "%s" print's text as StoreLineInOnePass does not take it: measured to its first line feed,
+// and stored by the stream's mode.
+[[gnu::noinline]] int32_t PrintText(OpenStream* s, const char* text) {
+  // One pass to the first line feed: a line that ends with it is not measured a second time.
+  const char* const feed = std::strchr(text, '\n');
+  const std::size_t length = feed && feed[1] == 0 ? std::size_t(feed - text) + 1 : std::strlen(text);
+  const bool stored = s->textMode ? StoreText(s, text, length, feed) : PutBytes(s, text, length);
+  if (!stored) return -1;
+  return static_cast<int32_t>(length);
+}
+
+// Any other format: formatted as the C library formats it, then stored by the stream's mode.
+[[gnu::noinline]] int32_t PrintFormatted(OpenStream* s, const char* format, va_list args) {
+  std::string text;
+  if (!torvel::FormatToString(format, args, &text)) return -1;
+  if (!StoreBytes(s, text.data(), text.size())) return -1;
+  return static_cast<int32_t>(text.size());
+}
+
+}  // namespace
+
+// The plug-in prints every line it writes, with the format "%s": that print is taken in one pass
+// where it can be (StoreLineInOnePass), and everything else is out of its way.
+extern "C" __attribute__((target("sse2"))) int32_t ZOLT_CDECL Torvel_HostFilePrintf(
+    HostStream* stream, const char* format, ...) {
   OpenStream* s = CheckedStream(stream, zolt::kOrdinal_HostFilePrintf);
   if (!format) torvel::ServiceFault(zolt::kOrdinal_HostFilePrintf, "no format given");
   if (OperationFails(g_files.failWrite, s->writeFaultNamed, s->writes)) return -1;
   if (s->reading) return -1;
   va_list args;
   va_start(args, format);
-  if (std::strcmp(format, "%s") == 0) {
-    // The plug-in prints every line so; the text needs no formatting.
+  if (format[0] == '%' && format[1] == 's' && format[2] == 0) {
+    // The text needs no formatting.
     const char* text = va_arg(args, const char*);
     va_end(args);
     if (!text) text = "(null)";
-    // One pass to the first line feed: a line that ends with it, as every line the plug-in
-    // prints does, is not measured a second time.
-    const char* const feed = std::strchr(text, '\n');
-    const std::size_t length = feed && feed[1] == 0 ? std::size_t(feed - text) + 1 : std::strlen(text);
-    const bool stored = s->textMode ? StoreText(s, text, length, feed) : PutBytes(s, text, length);
-    if (!stored) return -1;
-    return static_cast<int32_t>(length);
+    if (s->textMode)
+      if (const int32_t stored = StoreLineInOnePass(s, text); stored >= 0) return stored;
+    return PrintText(s, text);
   }
-  std::string text;
-  const bool formatted = torvel::FormatToString(format, args, &text);
+  const int32_t printed = PrintFormatted(s, format, args);
   va_end(args);
-  if (!formatted) return -1;
-  if (!StoreBytes(s, text.data(), text.size())) return -1;
-  return static_cast<int32_t>(text.size());
+  return printed;
 }
 
 // A close that fails still ends the stream (as fclose does); only the result tells.

@@ -1,10 +1,12 @@
 // The reference host's code pages: Mazovia (code 1), Windows-1250 (code 3) and UTF-8.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "contract/mazovia.h"
 #include "host/screen/codepage.h"
+#include "tests/unit/page_edges.h"
 
 namespace torvel::codepage {
 namespace {
@@ -82,6 +84,68 @@ TEST(CodepageTest, EveryByteConvertsAsItDoesAloneWhereverItStands) {
         ConvertMazoviaToCp1250(inPlace.data(), inPlace.c_str());
         ASSERT_EQ(inPlace, expected) << "in place " << length << " " << at << " " << b;
       }
+}
+
+std::string Converted(const std::string& text) {
+  std::string expected = text;
+  for (char& c : expected) c = char(MazoviaToCp1250(static_cast<unsigned char>(c)));
+  return expected;
+}
+
+// The texts of the next two tests: of every length up to a few blocks of sixteen, ASCII but for
+// one Mazovia letter at any place, or none (letter == length).
+template <typename Check>
+void ForEachText(Check check) {
+  for (std::size_t length = 0; length <= 40; ++length)
+    for (std::size_t letter = 0; letter <= length; ++letter) {
+      std::string text(length, ' ');
+      for (std::size_t i = 0; i < length; ++i) text[i] = char('a' + (i * 5 + length) % 26);
+      if (letter < length) text[letter] = '\x92';  // "ł"
+      check(text);
+    }
+}
+
+// A text is read in the blocks of sixteen its bytes fall into: from every place in a block it
+// converts as its bytes do alone, in place, into a buffer after it or before it, and into one
+// that ends within it (front to back), and nothing past the converted terminator is written.
+TEST(CodepageTest, TextsConvertFromEveryPlaceInABlock) {
+  alignas(16) char area[192];
+  for (std::size_t offset = 0; offset < 16; ++offset)
+    ForEachText([&](const std::string& text) {
+      SCOPED_TRACE(::testing::Message() << offset << " " << text.size() << " " << text);
+      const std::string expected = Converted(text);
+      // The last: the source's bytes stand after the converted terminator.
+      struct Way { std::size_t source, destination; bool apart; } ways[] = {
+          {offset, offset, true}, {offset, 96 + (15 - offset), true},
+          {96 + offset, offset + 3, true}, {offset + 8, offset, false}};
+      for (const Way& way : ways) {
+        std::memset(area, 'x', sizeof area);
+        std::memcpy(area + way.source, text.c_str(), text.size() + 1);
+        ConvertMazoviaToCp1250(area + way.destination, area + way.source);
+        ASSERT_EQ(std::string(area + way.destination), expected) << way.source << " " << way.destination;
+        if (way.apart) {
+          ASSERT_EQ(area[way.destination + text.size() + 1], 'x');
+        }
+      }
+    });
+}
+
+// Texts at the first and the last bytes of the memory that may be read: converted as anywhere
+// else, and read no further (the test stops if a byte past the page is read).
+TEST(CodepageTest, TextsAtAPagesEdgesConvertWithinThePage) {
+  zolt::testing::GuardedPage page;
+  char converted[64];
+  ForEachText([&](const std::string& text) {
+    SCOPED_TRACE(::testing::Message() << text.size() << " " << text);
+    const std::string expected = Converted(text);
+    for (bool atEnd : {false, true}) {
+      char* at = atEnd ? page.AtEnd(text) : page.AtStart(text);
+      ConvertMazoviaToCp1250(converted, at);
+      ASSERT_EQ(std::string(converted), expected);
+      ConvertMazoviaToCp1250(at, at);
+      ASSERT_EQ(std::string(at), expected);
+    }
+  });
 }
 
 TEST(CodepageTest, TextsMazoviaCannotHoldAreNamed) {

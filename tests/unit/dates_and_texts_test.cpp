@@ -11,6 +11,7 @@
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/page_edges.h"
 
 namespace zolt {
 namespace {
@@ -185,6 +186,109 @@ TEST_F(ClockTextTest, TextFixBlanksEveryControlByteWhereverItStands) {
         Torvel_HostTextFix(text.data());
         ASSERT_EQ(text, expected) << length << " " << at << " " << b;
       }
+}
+
+// The fix reads a text in the blocks of sixteen its bytes fall into: from every place in a block,
+// and at the first and the last bytes of the memory that may be read (the test stops if a byte
+// past the page is read), every control byte and only those become blanks, and nothing past the
+// terminator changes.
+TEST_F(ClockTextTest, TextFixBlanksFromEveryPlaceInABlockAndAtThePagesEdges) {
+  StartHost();
+  testing::GuardedPage page;
+  alignas(16) char area[80];
+  for (std::size_t length = 0; length <= 40; ++length)
+    for (std::size_t control = 0; control <= length; ++control) {  // control == length: none
+      std::string text(length, ' ');
+      for (std::size_t i = 0; i < length; ++i) text[i] = char('a' + (i * 3 + length) % 26);
+      if (control < length) text[control] = '\t';
+      std::string expected = text;
+      if (control < length) expected[control] = ' ';
+      SCOPED_TRACE(::testing::Message() << length << " " << control);
+      for (std::size_t offset = 0; offset < 16; ++offset) {
+        std::memset(area, '\n', sizeof area);
+        std::memcpy(area + offset, text.c_str(), length + 1);
+        Torvel_HostTextFix(area + offset);
+        ASSERT_EQ(std::string(area + offset), expected) << offset;
+        ASSERT_EQ(area[offset + length + 1], '\n') << offset;
+      }
+      for (bool atEnd : {false, true}) {
+        char* at = atEnd ? page.AtEnd(text) : page.AtStart(text);
+        Torvel_HostTextFix(at);
+        ASSERT_EQ(std::string(at), expected);
+      }
+    }
+}
+
+// Trimming measures a text in blocks of sixteen: from every place in a block, and at the first
+// and the last bytes of the memory that may be read (the test stops if a byte past the page is
+// read), the blanks at both ends and only those go.
+TEST_F(ClockTextTest, TrimFromEveryPlaceInABlockAndAtThePagesEdges) {
+  StartHost();
+  testing::GuardedPage page;
+  alignas(16) char area[80];
+  struct Case { std::string text, trimmed; } cases[] = {
+      {"", ""},
+      {" ", ""},
+      {"a", "a"},
+      {" a ", "a"},
+      {std::string(17, ' ') + "ul. Dluga 5", "ul. Dluga 5"},
+      {"Warszawa" + std::string(20, ' '), "Warszawa"},
+      {std::string(40, ' '), ""},
+      {" 00-950  Warszawa ", "00-950  Warszawa"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t offset = 0; offset <= 16; ++offset) {
+      char* at = offset < 16 ? area + offset : page.AtEnd(c.text);
+      if (offset < 16) std::memcpy(at, c.text.c_str(), c.text.size() + 1);
+      Torvel_HostTrimText(at);
+      ASSERT_EQ(std::string(at), c.trimmed) << '"' << c.text << "\" " << offset;
+      at = page.AtStart(c.text);
+      Torvel_HostTrimText(at);
+      ASSERT_EQ(std::string(at), c.trimmed) << '"' << c.text << '"';
+    }
+}
+
+// A host date is read from its eight bytes each time: the same date at another place gives the
+// same day, the same place with other bytes gives their day, or none; short texts and dates at
+// the last bytes of the memory that may be read are read no further (the test stops if a byte
+// past the page is read).
+TEST_F(ClockTextTest, DatesAreReadFromTheirBytesWhereverAndWhenever) {
+  StartHost();
+  char buffer[16];
+  struct Step { const char* bytes; int32_t daysAfterNewYear; } steps[] = {
+      {"20240229", 59}, {"20240230", -1}, {"20240301", 60}, {"2024030", -1},
+      {"20240301", 60}, {"20240229", 59}, {"2024022\xB9", -1}, {"20241231", 365},
+  };
+  for (const Step& step : steps) {
+    std::strcpy(buffer, step.bytes);
+    const int32_t diff = Torvel_HostDateDiff(buffer, "20240101");
+    char shown[16];
+    Torvel_HostFormatDate(shown, buffer);
+    if (step.daysAfterNewYear >= 0) {
+      EXPECT_EQ(diff, step.daysAfterNewYear) << step.bytes;
+      EXPECT_EQ(std::string(shown).size(), 10u) << step.bytes;
+    } else {
+      EXPECT_LT(diff, -700000) << step.bytes;  // no date: before every date
+      EXPECT_STREQ(shown, "") << step.bytes;
+    }
+  }
+  // Many dates one after another and back again: each with its own day, however they follow.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int32_t n = 0; n < 400; ++n) {
+      const int32_t day = pass == 0 ? n : 399 - n;
+      char date[16];
+      Torvel_HostDateAddDays(date, "20240101", day);
+      ASSERT_EQ(Torvel_HostDateDiff(date, "20240101"), day) << date;
+    }
+  testing::GuardedPage page;
+  for (const char* text : {"", "2", "2024", "2024022", "20240229"}) {
+    for (bool atEnd : {false, true}) {
+      char* at = atEnd ? page.AtEnd(text) : page.AtStart(text);
+      char shown[16];
+      Torvel_HostFormatDate(shown, at);
+      EXPECT_STREQ(shown, std::strlen(text) == 8 ? "29.02.2024" : "") << text;
+    }
+  }
 }
 
 TEST_F(ClockTextTest, TextFixBlanksControlBytesAndTrimRemovesOuterBlanks) {

@@ -10,6 +10,7 @@
 #include "host/torvel/state.h"
 #include "platform/platform.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/page_edges.h"
 
 namespace zolt {
 namespace {
@@ -117,6 +118,44 @@ TEST_F(HostFilesTest, PrintedTextsCountTheirBytesAndStoreTheirLineFeedsByMode) {
   }
   Torvel_HostFileClose(s);
   EXPECT_EQ(ReadFile(InHome("Q.TXT")), stored);
+}
+
+// A printed text is read in blocks of sixteen: from every place in a block, and at the first and
+// the last bytes of the memory that may be read (the test stops if a byte past the page is
+// read), lines, texts without a line feed and texts with line feeds inside are stored as given,
+// text mode storing each line feed as CR LF.
+TEST_F(HostFilesTest, PrintedTextsAreStoredFromEveryPlaceInABlockAndAtThePagesEdges) {
+  StartHost();
+  testing::GuardedPage page;
+  alignas(16) char area[80];
+  HostStream* s = Open("E.TXT", "wt");
+  ASSERT_NE(s, nullptr);
+  std::string stored;
+  for (std::size_t length = 0; length <= 40; ++length)
+    for (const char* form : {"line", "no feed", "feed inside", "feeds only"}) {
+      std::string text(length, ' ');
+      for (std::size_t i = 0; i < length; ++i) text[i] = char('A' + (i * 7 + length) % 26);
+      const std::string kind = form;
+      if (length > 0 && kind == "line") text.back() = '\n';
+      if (length > 1 && kind == "feed inside") text[length / 2] = '\n';
+      if (kind == "feeds only") text = std::string(length % 4, '\n');
+      std::string expected;
+      for (char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      for (std::size_t offset = 0; offset < 16; ++offset) {
+        std::memset(area + offset, 'q', sizeof area - offset);
+        std::memcpy(area + offset, text.c_str(), text.size() + 1);
+        ASSERT_EQ(Torvel_HostFilePrintf(s, "%s", area + offset), int32_t(text.size()))
+            << length << " " << kind << " " << offset;
+        stored += expected;
+      }
+      for (bool atEnd : {false, true}) {
+        char* at = atEnd ? page.AtEnd(text) : page.AtStart(text);
+        ASSERT_EQ(Torvel_HostFilePrintf(s, "%s", at), int32_t(text.size())) << length << " " << kind;
+        stored += expected;
+      }
+    }
+  EXPECT_EQ(Torvel_HostFileClose(s), 0);
+  EXPECT_EQ(ReadFile(InHome("E.TXT")), stored);
 }
 
 // Long texts go to the file in pieces; a line feed on either side of a piece's end, or at the

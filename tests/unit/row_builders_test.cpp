@@ -9,6 +9,7 @@
 #include "collect/finished_lines.h"
 #include "tests/unit/collect_fixture.h"
 #include "tests/unit/kept_lines.h"
+#include "tests/unit/slot_override.h"
 
 namespace zolt {
 namespace {
@@ -79,6 +80,51 @@ TEST_F(RowBuildersTest, CustomerRowsFallBackToTheDocumentFieldByField) {
     EXPECT_EQ(row.PostalCode, e.postalCode);
     EXPECT_EQ(row.Nip, e.nip);
     EXPECT_EQ(+row.CustomerNumber, e.number);
+  }
+}
+
+// The customer record's address is taken as the row's field holds it, its first 100 characters
+// (without a terminator in its field it runs on over the tax number), and split as it is cut: a
+// postal code that the cut ends inside is no postal code.
+char g_customerBytes[300];
+char* g_customersRecord = nullptr;
+int32_t ZOLT_CDECL LongAddressReadCustomer(int32_t) {
+  auto* record = reinterpret_cast<CustomerRecord*>(g_customersRecord);
+  std::memset(record, 0, sizeof *record);
+  std::memcpy(record->Address, g_customerBytes, sizeof g_customerBytes);
+  return 1;
+}
+
+TEST_F(RowBuildersTest, ALongCustomerAddressIsSplitAsItsFieldCutsIt) {
+  const std::string pad(91, 'x');
+  struct Case {
+    std::string address;
+    std::string street, postalCode, city;
+  };
+  const Case cases[] = {
+      // Under 100 characters: all of it.
+      {"ul. " + std::string(80, 'x') + " 00-123 Miasto", "ul. " + std::string(80, 'x'), "00-123",
+       "Miasto"},
+      // The code at characters 97 to 102: cut after its fourth.
+      {"ul. " + pad + " 00-123 Miasto", "", "", ""},
+      // A leading code: the street from the 26th character to the cut.
+      {"00-123 " + std::string(120, 'M'), std::string(75, 'M'), "00-123", std::string(18, 'M')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    StartWithFixture("customers.json");
+    std::memset(g_customerBytes, 0, sizeof g_customerBytes);
+    std::memcpy(g_customerBytes, c.address.data(), c.address.size());
+    g_customersRecord = exporter->Tables.CustomersRecord;
+    testing::SlotOverride read(kSlot_HostReadCustomer,
+                               reinterpret_cast<void*>(&LongAddressReadCustomer));
+    Header811Record header{};
+    header.CustomerNumber1 = 5;
+    ASSERT_EQ(exporter->AddCustomer(&header, 811), 0);
+    const auto& row = RowAt<CustomerRow>(exporter->Customers, 0);
+    EXPECT_EQ(row.Address, c.street);
+    EXPECT_EQ(row.PostalCode, c.postalCode);
+    EXPECT_EQ(row.City, c.city);
   }
 }
 

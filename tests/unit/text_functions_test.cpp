@@ -124,6 +124,31 @@ TEST_F(TextFunctionsTest, StripHyphensStaysWithinItsDestination) {
   }
 }
 
+TEST_F(TextFunctionsTest, StripHyphensReadsAtMostItsMaximum) {
+  struct Case {
+    std::string source;
+    std::size_t maximum;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"123-456-78-90", 255, "1234567890"},
+      {"123-456-78-90", 13, "1234567890"},
+      {"123-456-78-90", 5, "1234"},
+      {"123-456-78-90", 0, ""},
+      // Hyphens up to the maximum leave nothing of what follows them.
+      {std::string(255, '-') + "12", 255, ""},
+      {std::string(254, '-') + "12", 255, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " " + std::to_string(c.maximum));
+    char destination[52];
+    std::memset(destination, 'X', sizeof destination);
+    StripHyphens(destination, c.source.c_str(), 51, c.maximum);
+    EXPECT_EQ(std::string(destination), c.expected);
+    EXPECT_EQ(destination[51], 'X');
+  }
+}
+
 TEST_F(TextFunctionsTest, ExportDateIsTheDisplayFormWithHyphens) {
   char date[kDateFieldSize + 1];
   date[kDateFieldSize] = 'X';
