@@ -1,10 +1,14 @@
 // Records a plug-in looks up by key in no particular order (customers by number, products by
-// product and warehouse), one lookup for every invoice line. Each record is kept as its texts'
-// bytes, one after another, and then a trailer of its key, its texts' lengths and its values:
-// a product takes about 64 bytes instead of the 192 its fields span. A record of up to 64 bytes
-// never straddles a cache line, and the index (flat_index.h) finds its trailer; so a lookup
-// reads one line of the index and one of the record. A fetch lays the record out whole into the
-// table's buffer: every byte cleared, then the texts and values put in (record_writes.h).
+// product and warehouse), one lookup for every invoice line: at 1M lines these lookups are most
+// of the export's memory waits. Each record is kept in a slot of its own, a 128-byte pair of
+// cache lines in one open-addressing table: its key, its texts' lengths and its values, then
+// its texts one after another. A one-byte tag per slot (a table of its own, small enough to
+// stay in the caches) says which slot to read, so that a lookup waits for the record's first
+// line only, and for its second (fetched beside the first) only where its texts run on. Texts
+// that do not fit the slot (a few long ones) are kept apart and the slot points to them.
+//
+// A fetch lays the record out whole into the table's buffer: every byte cleared, then the
+// texts and values put in (record_writes.h).
 #pragma once
 
 #include <cstddef>
@@ -15,8 +19,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/dataset/flat_index.h"
+#include "host/dataset/chunked.h"
 #include "host/dataset/record_writes.h"
+#include "host/platform/host_os.h"
 
 namespace torvel {
 
@@ -38,11 +43,6 @@ class KeyedRecords {
     for (std::size_t v = 0; v < kValues; ++v) bytes += Layout::kValues[v].size;
     return bytes;
   }
-  static constexpr std::size_t kLengthsAt = sizeof(Key);
-  static constexpr std::size_t kValuesAt = kLengthsAt + kTexts;
-  // At least 16 bytes, so that the last text's steps read within the record.
-  static constexpr std::size_t kTrailerBytes =
-      kValuesAt + ValueBytes() > kTextStepOverrun ? kValuesAt + ValueBytes() : kTextStepOverrun + 1;
   static constexpr bool TextsFitTheirSteps() {
     for (std::size_t t = 0; t < kTexts; ++t) {
       if (Layout::kTexts[t].size > 255 + 1) return false;
@@ -55,21 +55,36 @@ class KeyedRecords {
   }
   static_assert(TextsFitTheirSteps(), "texts in order, each of at most 255 kept bytes");
 
+  // A slot: the key (8 bytes), the texts' lengths, whether the texts are kept apart, the
+  // values; from kTextsAt on the texts, or the address of the texts kept apart.
+  static constexpr std::size_t kSlot = 128;
+  static constexpr std::size_t kLengthsAt = 8;
+  static constexpr std::size_t kApartAt = kLengthsAt + kTexts;
+  static constexpr std::size_t kValuesAt = kApartAt + 1;
+  static constexpr std::size_t kTextsAt = (kValuesAt + ValueBytes() + 15) / 16 * 16;
+  static constexpr std::size_t kTextRoom = kSlot - kTextsAt;
+  static_assert(sizeof(Key) <= 8 && kTextsAt + sizeof(const unsigned char*) <= kSlot, "");
+
  public:
   using RecordType = Record;
-  // A kept record, as Find gives it: the address of its trailer.
+  // A kept record, as Find gives it: the address of its slot.
   using Kept = const unsigned char*;
 
   void Clear() {
-    index_.Clear();
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    used_ = kBlock;
-    bytesHeld_ = 0;
+    tags_.clear();
+    tags_.shrink_to_fit();
+    held_.reset();
+    heldBytes_ = 0;
+    slots_ = nullptr;
+    slotCount_ = 0;
+    size_ = 0;
+    apart_.Clear();
   }
   // Keeps a record whose bytes are zero but its fields' (a text's beyond its last non-zero
   // byte too); false, and nothing kept, when a record of this key is there already.
   bool Add(Key key, const Record& record) {
+    if (Find(key)) return false;
+    if ((size_ + 1) * 4 > slotCount_ * 3) Grow();
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
     uint8_t lengths[kTexts];
     std::size_t total = 0;
@@ -79,35 +94,47 @@ class KeyedRecords {
       lengths[t] = uint8_t(n);
       total += n;
     }
-    if (index_.Find(key, KeyAtOf())) return false;
-    const uint32_t position = Place(total + kTrailerBytes) + uint32_t(total);
-    unsigned char* to = const_cast<unsigned char*>(At(position)) - total;
-    for (std::size_t t = 0; t < kTexts; ++t) {
-      std::memcpy(to, bytes + Layout::kTexts[t].offset, lengths[t]);
-      to += lengths[t];
-    }
-    std::memcpy(to, &key, sizeof key);
-    std::memcpy(to + kLengthsAt, lengths, kTexts);
-    unsigned char* value = to + kValuesAt;
+    const std::size_t i = EmptySlotFor(key);
+    tags_[i] = TagOf(Hash(key));
+    unsigned char* slot = Slot(i);
+    const uint64_t whole = uint64_t(key);
+    std::memcpy(slot, &whole, sizeof whole);
+    std::memcpy(slot + kLengthsAt, lengths, kTexts);
+    unsigned char* value = slot + kValuesAt;
     for (std::size_t v = 0; v < kValues; ++v) {
       std::memcpy(value, bytes + Layout::kValues[v].offset, Layout::kValues[v].size);
       value += Layout::kValues[v].size;
     }
-    return index_.Insert(key, position, KeyAtOf());
+    unsigned char* to = slot + kTextsAt;
+    if (total > kTextRoom) {
+      slot[kApartAt] = 1;
+      char* apart = apart_.Take(total);
+      std::memcpy(slot + kTextsAt, &apart, sizeof apart);
+      to = reinterpret_cast<unsigned char*>(apart);
+    }
+    for (std::size_t t = 0; t < kTexts; ++t) {
+      std::memcpy(to, bytes + Layout::kTexts[t].offset, lengths[t]);
+      to += lengths[t];
+    }
+    ++size_;
+    return true;
   }
   // The record of key, or null.
   Kept Find(Key key) const {
-    const uint32_t* position = index_.Find(key, KeyAtOf());
-    return position ? At(*position) : nullptr;
+    if (slotCount_ == 0) return nullptr;
+    const uint64_t hash = Hash(key);
+    const uint8_t tag = TagOf(hash);
+    const std::size_t mask = slotCount_ - 1;
+    for (std::size_t i = hash & mask; tags_[i] != kEmpty; i = (i + 1) & mask)
+      if (tags_[i] == tag && KeyOf(Slot(i)) == key) return Slot(i);
+    return nullptr;
   }
   // Lays a kept record out whole into `to`, whatever `to` held.
   TORVEL_SSE2 void LayOut(Kept kept, Record* to) const {
-    std::size_t total = 0;
-#pragma GCC unroll 8
-    for (std::size_t t = 0; t < kTexts; ++t) total += kept[kLengthsAt + t];
     ClearRecord<sizeof(Record)>(to);
     char* record = reinterpret_cast<char*>(to);
-    const unsigned char* text = kept - total;
+    const unsigned char* text = kept + kTextsAt;
+    if (kept[kApartAt]) std::memcpy(&text, kept + kTextsAt, sizeof text);
 #pragma GCC unroll 8
     for (std::size_t t = 0; t < kTexts; ++t) {
       const std::size_t n = kept[kLengthsAt + t];
@@ -115,6 +142,7 @@ class KeyedRecords {
       text += n;
     }
     const unsigned char* value = kept + kValuesAt;
+#pragma GCC unroll 8
     for (std::size_t v = 0; v < kValues; ++v) {
       std::memcpy(record + Layout::kValues[v].offset, value, Layout::kValues[v].size);
       value += Layout::kValues[v].size;
@@ -131,61 +159,80 @@ class KeyedRecords {
   // Calls visit(key, kept) for every record, in no particular order.
   template <typename Visit>
   void ForEach(Visit visit) const {
-    index_.ForEach([&](uint32_t position) { visit(KeyOf(At(position)), At(position)); });
+    for (std::size_t i = 0; i < slotCount_; ++i)
+      if (tags_[i] != kEmpty) visit(KeyOf(Slot(i)), Kept(Slot(i)));
   }
-  std::size_t Size() const { return index_.Size(); }
-  bool Empty() const { return index_.Empty(); }
-  // The bytes the records and their index take.
-  std::size_t Bytes() const {
-    return bytesHeld_ + blocks_.capacity() * sizeof(blocks_[0]) + index_.Bytes();
-  }
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
+  // The bytes the slots, their tags and the texts kept apart take.
+  std::size_t Bytes() const { return heldBytes_ + tags_.capacity() + apart_.Bytes(); }
 
  private:
-  // Records are placed in blocks of 64 KiB aligned to a cache line; a position is the block's
-  // number times 64 Ki plus the trailer's place in it.
-  static constexpr std::size_t kBlockBits = 16;
-  static constexpr std::size_t kBlock = std::size_t(1) << kBlockBits;
-  static constexpr std::size_t kLine = 64;
-  static_assert(255 * kTexts + kTrailerBytes <= kBlock, "");
-  struct Block {
-    std::unique_ptr<unsigned char[]> held;
-    unsigned char* bytes;  // `held` from its first cache line on
-  };
+  static constexpr uint8_t kEmpty = 0;
+  static constexpr std::size_t kFirstSlots = 16;
 
-  static Key KeyOf(Kept kept) {
-    Key key;
-    std::memcpy(&key, kept, sizeof key);
-    return key;
+  // Fibonacci hashing: the high bits of the product spread keys that differ only in low bits.
+  // The slot comes from the hash's low bits, the tag from its top byte.
+  static uint64_t Hash(Key key) {
+    const uint64_t h = uint64_t(key) * 0x9E3779B97F4A7C15ull;
+    return (h >> 32) | (h << 32);
   }
-  auto KeyAtOf() const {
-    return [this](uint32_t position) { return KeyOf(At(position)); };
+  static uint8_t TagOf(uint64_t hash) {
+    const uint8_t tag = uint8_t(hash >> 56);
+    return tag == kEmpty ? 1 : tag;
   }
-  Kept At(uint32_t position) const {
-    return blocks_[position >> kBlockBits].bytes + (position & (kBlock - 1));
+  static Key KeyOf(Kept slot) {
+    uint64_t whole;
+    std::memcpy(&whole, slot, sizeof whole);
+    return Key(whole);
+  }
+  unsigned char* Slot(std::size_t i) const { return slots_ + i * kSlot; }
+
+  std::size_t EmptySlotFor(Key key) const {
+    const std::size_t mask = slotCount_ - 1;
+    std::size_t i = Hash(key) & mask;
+    while (tags_[i] != kEmpty) i = (i + 1) & mask;
+    return i;
   }
 
-  // The position of `bytes` bytes of room: a record that fits one cache line takes no second,
-  // a larger one no more lines than it must.
-  uint32_t Place(std::size_t bytes) {
-    auto lines = [](std::size_t at, std::size_t n) { return (at % kLine + n + kLine - 1) / kLine; };
-    std::size_t at = used_;
-    if (lines(at, bytes) > (bytes + kLine - 1) / kLine) at = (at + kLine - 1) / kLine * kLine;
-    if (at + bytes > kBlock) {
-      Block block{std::unique_ptr<unsigned char[]>(new unsigned char[kBlock + kLine]()), nullptr};
-      const auto address = reinterpret_cast<std::uintptr_t>(block.held.get());
-      block.bytes = block.held.get() + (kLine - address % kLine) % kLine;
-      blocks_.push_back(std::move(block));
-      bytesHeld_ += kBlock + kLine;
-      at = 0;
+  // Twice the slots (the table is at most three quarters full), every record moved to its
+  // slot in the larger table. The slots are aligned to their size, and followed by room for
+  // the text steps' reads past the last slot. A table of large pages' size or more (the
+  // products of a benchmark's data: 4 MiB) starts on a large page and asks for large pages:
+  // with small ones, a lookup's address translation missed its caches as often as the slot.
+  void Grow() {
+    const std::size_t count = slotCount_ ? slotCount_ * 2 : kFirstSlots;
+    const std::size_t bytes = count * kSlot;
+    const std::size_t align = bytes >= os::kLargePage ? os::kLargePage : kSlot;
+    const std::size_t held = bytes + align + kTextStepOverrun + 1;
+    std::unique_ptr<unsigned char[]> block(new unsigned char[held]);
+    const auto address = reinterpret_cast<std::uintptr_t>(block.get());
+    unsigned char* slots = block.get() + (align - address % align) % align;
+    if (align == os::kLargePage) os::AdviseLargePages(slots, bytes);
+    std::memset(block.get(), 0, held);  // after the advice: the first touch gives the pages
+    heldBytes_ = held;
+    std::vector<uint8_t> tags(count, kEmpty);
+    std::swap(block, held_);
+    std::swap(slots, slots_);
+    std::swap(tags, tags_);
+    const std::size_t oldCount = slotCount_;
+    slotCount_ = count;
+    for (std::size_t i = 0; i < oldCount; ++i) {
+      if (tags[i] == kEmpty) continue;
+      const unsigned char* old = slots + i * kSlot;
+      const std::size_t to = EmptySlotFor(KeyOf(old));
+      tags_[to] = tags[i];
+      std::memcpy(Slot(to), old, kSlot);
     }
-    used_ = at + bytes;
-    return uint32_t(((blocks_.size() - 1) << kBlockBits) | at);
   }
 
-  FlatIndex<Key> index_;
-  std::vector<Block> blocks_;
-  std::size_t used_ = kBlock;  // a full block: the first record starts the first block
-  std::size_t bytesHeld_ = 0;
+  std::vector<uint8_t> tags_;
+  std::unique_ptr<unsigned char[]> held_;
+  std::size_t heldBytes_ = 0;
+  unsigned char* slots_ = nullptr;  // `held_` from its first slot or large page boundary on
+  std::size_t slotCount_ = 0;
+  std::size_t size_ = 0;
+  TextBlocks apart_;
 };
 
 }  // namespace torvel

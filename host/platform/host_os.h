@@ -1,9 +1,11 @@
 // What TORVEL asks of the operating system beyond the platform layer: paths as the host's files
 // name them, appending to a log file, the local time, whether a stream is a terminal, opening a
-// data file by its UTF-8 name, and patching its own export table for the fault injection. host_os_win.cpp and
+// data file by its UTF-8 name, large pages for a table, and patching its own export table for the
+// fault injection. host_os_win.cpp and
 // host_os_posix.cpp are its two implementations; the rest of host/ is the same text for both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -63,6 +65,12 @@ std::FILE* OpenForReading(const std::filesystem::path& path);
 void RestoreExportTable();
 // Makes the loader's lookup of one of the library's ordinals fail.
 void RemoveExportedOrdinal(uint16_t ordinal);
+
+// The size of a large page, and a hint that the `bytes` at `at` (a multiple of it, starting on
+// it, not yet touched) be backed by large pages: a table read at random places then needs far
+// fewer address translations (on Linux, transparent huge pages; elsewhere nothing is done).
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+void AdviseLargePages(void* at, std::size_t bytes);
 
 // Ends the process at once, as a kill does: nothing is flushed, closed or run on the way out.
 [[noreturn]] void KillThisProcess();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,15 @@ std::string HostNameToPath(const char* hostName) {
 // The native build's ordinals are ZoltOrdinalExports alone, which host/torvel/export_directory.cpp rewrites itself.
 void RestoreExportTable() {}
 void RemoveExportedOrdinal(uint16_t) {}
+
+void AdviseLargePages(void* at, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  // Only a hint: where the system has no huge pages to give, the pages stay small.
+  madvise(at, bytes, MADV_HUGEPAGE);
+#else
+  (void)at, (void)bytes;
+#endif
+}
 
 void KillThisProcess() {
   raise(SIGKILL);

@@ -124,6 +124,9 @@ void RestoreExportTable() {
     if (table[i] != g_linkedTable[i]) WriteEntry(&table[i], g_linkedTable[i]);
 }
 
+// Large pages need a privilege a host's user does not have: the pages stay small.
+void AdviseLargePages(void*, std::size_t) {}
+
 void KillThisProcess() {
   TerminateProcess(GetCurrentProcess(), 137);
   ExitProcess(137);
