@@ -17,7 +17,8 @@ char* PutFinished(char* out, const char* text, std::size_t length) {
   return out + length;
 }
 
-char* PutText(char* out, const char* text, int32_t length, std::size_t maxChars) {
+[[gnu::always_inline]] inline char* PutText(char* out, const char* text, int32_t length,
+                                            std::size_t maxChars) {
   if (length < 0) return out + CopyLineText(out, text, maxChars);
   return PutFinished(out, text, static_cast<std::size_t>(length));
 }

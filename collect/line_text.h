@@ -45,6 +45,7 @@ inline std::size_t CopyLineText(char* out, const char* text, std::size_t maxChar
     if (flags != 0) {
       // Little-endian: the first byte's flag is the lowest.
       n += static_cast<std::size_t>(__builtin_ctz(flags)) / 8;
+      if (text[n] == 0) return n;
       break;
     }
   }

@@ -93,11 +93,14 @@ class MergeArea {
  public:
   explicit MergeArea(const RunRows& rows) : rows_(rows) {
     // Every field of a slot is written when it is opened, so the area is never cleared.
-    slots_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
-    if (slots_) capacity_ = kSlotsPerArea;
+    block_ = static_cast<LineMergeSlot*>(HostAlloc(kSlotsPerArea * sizeof(LineMergeSlot)));
+    if (block_) {
+      slots_ = block_;
+      capacity_ = kSlotsPerArea;
+    }
   }
   ~MergeArea() {
-    if (slots_) HostFree(slots_);
+    if (block_) HostFree(block_);
   }
   MergeArea(const MergeArea&) = delete;
   MergeArea& operator=(const MergeArea&) = delete;
@@ -142,10 +145,10 @@ class MergeArea {
   }
 
  private:
-  LineMergeSlot* Slots() { return slots_ ? slots_ : &spare_; }
+  LineMergeSlot* Slots() { return slots_; }
 
   LineMergeSlot& OpenSlot(const Header103Record& header) {
-    if (count_ >= (slots_ ? capacity_ : 1) && !Grow()) FlushEarly(header);
+    if (count_ >= capacity_ && !Grow()) FlushEarly(header);
     return Slots()[count_++];
   }
 
@@ -157,19 +160,21 @@ class MergeArea {
   }
 
   bool Grow() {
-    if (!slots_) return false;
+    if (!block_) return false;
     const int32_t grown = capacity_ + kSlotsPerArea;
-    void* block = slots_;
+    void* block = block_;
     if (HostRealloc(&block, static_cast<uint32_t>(grown) * sizeof(LineMergeSlot)) == 0)
       return false;
-    slots_ = static_cast<LineMergeSlot*>(block);
+    block_ = slots_ = static_cast<LineMergeSlot*>(block);
     capacity_ = grown;
     return true;
   }
 
   const RunRows& rows_;
-  LineMergeSlot* slots_ = nullptr;
-  int32_t capacity_ = 0;
+  // The host's block, or none: then the one spare slot is the area.
+  LineMergeSlot* block_ = nullptr;
+  LineMergeSlot* slots_ = &spare_;
+  int32_t capacity_ = 1;
   int32_t count_ = 0;
   LineMergeSlot spare_{};
   FlushedKeys flushed_;
