@@ -21,6 +21,13 @@ namespace torvel::text_blocks {
 
 constexpr std::size_t kBlock = 16;
 
+// Whether the n bytes from p lie within one page of memory (pages of at least 4096 bytes), so
+// that reading all of them reaches no page the byte at p does not share.
+constexpr std::uintptr_t kPage = 4096;
+inline bool WithinOnePage(const void* p, std::size_t n) {
+  return (reinterpret_cast<std::uintptr_t>(p) & (kPage - 1)) <= kPage - n;
+}
+
 // The block that holds the byte at text.
 inline const char* BlockOf(const char* text) {
   return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(text) & ~std::uintptr_t(kBlock - 1));

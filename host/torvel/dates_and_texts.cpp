@@ -3,6 +3,7 @@
 // A host date is "YYYYMMDD". Its display form is "DD.MM.YYYY". A text that is not a valid host
 // date (an empty field, say) counts as day 0, before every valid date, and has an empty display
 // form: the services never read past the 8 characters or write past 10.
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -85,8 +86,7 @@ uint32_t DigitPairs(uint32_t word) {
 // The address checker does not follow the words' reads.
 __attribute__((no_sanitize_address)) bool ReadEightBytes(const char* text, uint32_t* yyyy,
                                                          uint32_t* mmdd) {
-  constexpr std::uintptr_t kPage = 4096;
-  if ((reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) > kPage - 8) {
+  if (!torvel::text_blocks::WithinOnePage(text, 8)) {
     for (int i = 0; i < 8; ++i)
       if (static_cast<unsigned char>(text[i] - '0') > 9) return false;
   }
@@ -116,13 +116,11 @@ struct ReadDate {
 };
 constexpr std::size_t kReadDates = 16;
 constexpr uint32_t kZeros = 0x30303030u;  // "0000": each place starts with "00000000", no day
-ReadDate g_readDates[kReadDates] = {
-    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
-    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
-    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
-    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
-    {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate}, {kZeros, kZeros, kNoDate},
-    {kZeros, kZeros, kNoDate}};
+std::array<ReadDate, kReadDates> g_readDates = [] {
+  std::array<ReadDate, kReadDates> places{};
+  places.fill(ReadDate{kZeros, kZeros, kNoDate});
+  return places;
+}();
 
 ReadDate& PlaceOf(uint32_t yyyy, uint32_t mmdd) {
   return g_readDates[((mmdd ^ (yyyy << 1)) * 0x9E3779B1u) >> 28];

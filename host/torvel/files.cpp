@@ -302,10 +302,9 @@ inline bool StoreText(OpenStream* s, const char* bytes, std::size_t n, const cha
 // past the stored ones, which the next print stores over.
 TORVEL_READS_BLOCKS inline int32_t StoreLineInOnePass(OpenStream* s, const char* text) {
   namespace tb = torvel::text_blocks;
-  constexpr std::uintptr_t kPage = 4096;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(text);
   const std::size_t room = kPendingSize - s->pendingUsed;
-  if (room < tb::kBlock + 1 || (start & (kPage - 1)) > kPage - tb::kBlock) return -1;
+  if (room < tb::kBlock + 1 || !tb::WithinOnePage(text, tb::kBlock)) return -1;
   char* const at = s->pending.get() + s->pendingUsed;
   // A block read from up to here has its copy, and a CR LF for a line feed in it, within the room.
   const std::uintptr_t lastBlock = start + room - (tb::kBlock + 1);
