@@ -78,29 +78,6 @@ class LineBuilder {
     at_ += CopyLineText(line_ + at_, text, maxChars < Room() ? maxChars : Room());
     return *this;
   }
-  // Bytes already finished (copied under the control-byte rule before), as they stand.
-  LineBuilder& Finished(const char* text, std::size_t length) {
-    if (length > Room()) length = Room();
-    std::memcpy(line_ + at_, text, length);
-    at_ += length;
-    return *this;
-  }
-  // A number the module formats itself (digits, sign, point: never a control byte), written by
-  // write(out) as a terminated text into a field of fieldSize bytes, straight into the line.
-  template <typename Write>
-  LineBuilder& Number(std::size_t fieldSize, Write write) {
-    char* out = line_ + at_;
-    char spare[64];
-    const bool direct = Room() + 1 >= fieldSize;
-    if (!direct) {
-      if (fieldSize > sizeof spare) return *this;
-      out = spare;
-    }
-    write(out);
-    std::size_t n = 0;
-    while (n + 1 < fieldSize && out[n] != 0) ++n;
-    return direct ? Advance(n) : Finished(spare, n);
-  }
   LineBuilder& Char(char c) {
     if (Room() > 0) line_[at_++] = c;
     return *this;
@@ -108,15 +85,8 @@ class LineBuilder {
   LineBuilder& Separator() { return Char(';'); }
   LineBuilder& End() { return Char('\n'); }
 
-  // Characters so far, without the terminator; where the next one goes.
-  std::size_t Length() const { return at_; }
-
  private:
   std::size_t Room() const { return size_ - 1 - at_; }
-  LineBuilder& Advance(std::size_t n) {
-    at_ += n;
-    return *this;
-  }
   char* line_;
   std::size_t size_;
   std::size_t at_ = 0;
