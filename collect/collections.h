@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/processor.h"
+
 namespace zolt {
 
 // A growable array of fixed-width rows in host memory. The rows lie in segments of
@@ -186,9 +188,20 @@ inline const void* FirstSlotOf(const KeyIndex& index, uint32_t hash) {
   return static_cast<const KeySlot*>(index.Slots) + (hash & static_cast<uint32_t>(index.SlotCount - 1));
 }
 
-// Reads one byte at p and does nothing with it: its cache line is fetched now, while the caller
-// goes on with other work, instead of when the bytes are needed.
-inline void ReadAhead(const void* p) { (void)*static_cast<const volatile unsigned char*>(p); }
+// How a reader asks for memory it will need soon (ReadAhead): with the processor's prefetch
+// instruction where it has one (platform::ProcessorPrefetches, asked once for a pass), else by
+// reading a byte. A prefetch lets the core go on at once; a read is still a load that must
+// complete before the core retires past it, so it holds the pipeline while the line comes, but
+// the line still arrives before its bytes are needed.
+enum class ReadAheadBy : uint8_t { kRead, kPrefetch };
+
+template <ReadAheadBy kHow>
+inline void ReadAhead(const void* p) {
+  if constexpr (kHow == ReadAheadBy::kPrefetch)
+    platform::PrefetchLine(p);
+  else
+    (void)*static_cast<const volatile unsigned char*>(p);
+}
 
 // Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
 // when it is full; returns the row (not yet counted) or null when the host has no memory, which

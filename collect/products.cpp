@@ -16,6 +16,7 @@
 #include "contract/host_records.h"
 #include "contract/mazovia.h"
 #include "contract/service_arguments.h"
+#include "platform/processor.h"
 
 namespace zolt {
 
@@ -138,6 +139,7 @@ constexpr int32_t kAheadBatch = 8;
 constexpr int32_t kAheadRing = 4 * kAheadBatch;  // a power of two of at least three batches
 static_assert((kAheadRing & (kAheadRing - 1)) == 0 && kAheadRing >= 3 * kAheadBatch, "");
 
+template <ReadAheadBy kHow>
 class LinesAhead {
  public:
   explicit LinesAhead(const RunRows& rows)
@@ -167,7 +169,7 @@ class LinesAhead {
       const uint32_t hash = KeyHash(key);
       keys_[i & (kAheadRing - 1)] = key;
       hashes_[i & (kAheadRing - 1)] = hash;
-      if (const void* slot = FirstSlotOf(index_, hash)) ReadAhead(slot);
+      if (const void* slot = FirstSlotOf(index_, hash)) ReadAhead<kHow>(slot);
     }
   }
   void FindRows(int32_t from, int32_t to) {
@@ -179,7 +181,7 @@ class LinesAhead {
       if (position >= 0 && position < products_.Count) {
         built = reinterpret_cast<const BuiltFrom*>(
             SideAt(products_, position, sizeof(ProductRow), kSideWidth));
-        ReadAhead(built);
+        ReadAhead<kHow>(built);
       }
       built_[at] = built;
     }
@@ -195,15 +197,13 @@ class LinesAhead {
   const BuiltFrom* built_[kAheadRing];
 };
 
-}  // namespace
-
-int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
-                                const RunRows& rows) {
+template <ReadAheadBy kHow>
+int32_t Collect(const ExportOptions& options, const HostTables& tables, const RunRows& rows) {
   const auto* record = reinterpret_cast<const ProductRecord*>(tables.ProductsRecord);
   // Every stock row carries the period's last day: formatted once for all of them.
   char stockDate[kDateFieldSize];
   FormatExportDate(stockDate, options.DateTo);
-  LinesAhead ahead(rows);
+  LinesAhead<kHow> ahead(rows);
   for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
     ahead.Reach(i);
     const uint32_t key = ahead.Key(i);
@@ -264,6 +264,21 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
     if (pair.secondAdded) ++rows.Products.Count;
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
+                                const RunRows& rows, ReadAheadBy readAhead) {
+  return readAhead == ReadAheadBy::kPrefetch ? Collect<ReadAheadBy::kPrefetch>(options, tables, rows)
+                                             : Collect<ReadAheadBy::kRead>(options, tables, rows);
+}
+
+int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
+                                const RunRows& rows) {
+  return CollectProductsAndStock(
+      options, tables, rows,
+      platform::ProcessorPrefetches() ? ReadAheadBy::kPrefetch : ReadAheadBy::kRead);
 }
 
 }  // namespace zolt
