@@ -99,7 +99,7 @@ KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecor
   const std::size_t room = kRowsPerGrowth * (longestRecord + kKeptKeySize);
   char* block = AddBlock(lines, kKeptBlockHead + room, rowsDropped);
   if (!block) return nullptr;
-  const KeptBlockHead empty{0, 0, static_cast<uint32_t>(room)};
+  const KeptBlockHead empty{0, static_cast<uint32_t>(room), static_cast<uint32_t>(room)};
   std::memcpy(block, &empty, sizeof empty);
   return reinterpret_cast<KeptLineHead*>(block + kKeptBlockHead);
 }

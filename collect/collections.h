@@ -88,20 +88,23 @@ inline uint32_t KeptLineKey(const KeptLineHead& line) {
 }
 
 // The front of a block of kept lines. Behind it lie Room bytes: the records from the front, the
-// lines' keys from the back (the first line's key in the last four bytes).
+// lines' keys from the back (the first line's key in the last four bytes, the latest at KeysAt).
 struct KeptBlockHead {
-  uint32_t Used;   // bytes of the records
-  uint32_t Lines;  // records, and keys
-  uint32_t Room;   // kRowsPerGrowth records of the longest and their keys
+  uint32_t Used;    // bytes of the records
+  uint32_t KeysAt;  // where the keys begin, from behind the head: Room less four bytes a line
+  uint32_t Room;    // kRowsPerGrowth records of the longest and their keys
 };
 static_assert(sizeof(KeptBlockHead) == 12, "");
 inline constexpr std::size_t kKeptBlockHead = sizeof(KeptBlockHead);
 inline constexpr std::size_t kKeptKeySize = sizeof(uint32_t);
 
-inline KeptBlockHead KeptBlockHeadOf(const char* block) {
-  KeptBlockHead head;
-  std::memcpy(&head, block, sizeof head);
-  return head;
+inline uint32_t KeptBlockWord(const char* block, std::size_t field) {
+  uint32_t word;
+  std::memcpy(&word, block + field, sizeof word);
+  return word;
+}
+inline void SetKeptBlockWord(char* block, std::size_t field, uint32_t word) {
+  std::memcpy(block + field, &word, sizeof word);
 }
 
 // Room for the next record of a collection of kept lines whose records take at most
@@ -116,22 +119,22 @@ inline KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord,
   const int32_t blocks = lines.Capacity / kRowsPerGrowth;
   if (blocks > 0) {
     char* last = static_cast<char**>(lines.Rows)[blocks - 1];
-    const KeptBlockHead head = KeptBlockHeadOf(last);
-    if (head.Room - head.Used - kKeptKeySize * head.Lines >= longestRecord + kKeptKeySize)
-      return reinterpret_cast<KeptLineHead*>(last + kKeptBlockHead + head.Used);
+    const uint32_t used = KeptBlockWord(last, offsetof(KeptBlockHead, Used));
+    if (KeptBlockWord(last, offsetof(KeptBlockHead, KeysAt)) - used >= longestRecord + kKeptKeySize)
+      return reinterpret_cast<KeptLineHead*>(last + kKeptBlockHead + used);
   }
   return AppendKeptLineInNewBlock(lines, longestRecord, rowsDropped);
 }
 // Counts the line last appended (its head filled): its record, and its key at the back.
 inline void CountKeptLine(RecArray& lines, const KeptLineHead* line) {
   char* last = static_cast<char**>(lines.Rows)[lines.Capacity / kRowsPerGrowth - 1];
-  KeptBlockHead head = KeptBlockHeadOf(last);
+  const uint32_t keysAt = KeptBlockWord(last, offsetof(KeptBlockHead, KeysAt)) - kKeptKeySize;
   const uint32_t key = KeptLineKey(*line);
-  std::memcpy(last + kKeptBlockHead + head.Room - kKeptKeySize * (head.Lines + 1), &key,
-              sizeof key);
-  head.Used += static_cast<uint32_t>(KeptRecordSize(line->Length));
-  ++head.Lines;
-  std::memcpy(last, &head, sizeof head);
+  std::memcpy(last + kKeptBlockHead + keysAt, &key, sizeof key);
+  SetKeptBlockWord(last, offsetof(KeptBlockHead, KeysAt), keysAt);
+  SetKeptBlockWord(last, offsetof(KeptBlockHead, Used),
+                   KeptBlockWord(last, offsetof(KeptBlockHead, Used)) +
+                       static_cast<uint32_t>(KeptRecordSize(line->Length)));
   ++lines.Count;
 }
 
@@ -146,7 +149,7 @@ class KeptLines {
       if (block_ == blockCount_) return nullptr;
       const char* block = blocks_[block_++];
       at_ = block + kKeptBlockHead;
-      end_ = at_ + KeptBlockHeadOf(block).Used;
+      end_ = at_ + KeptBlockWord(block, offsetof(KeptBlockHead, Used));
     }
     const auto* head = reinterpret_cast<const KeptLineHead*>(at_);
     at_ += KeptRecordSize(head->Length);
@@ -169,9 +172,9 @@ class KeptLineKeys {
   uint32_t Next() {
     while (left_ == 0) {
       const char* block = *blocks_++;
-      const KeptBlockHead head = KeptBlockHeadOf(block);
-      key_ = block + kKeptBlockHead + head.Room;
-      left_ = head.Lines;
+      const uint32_t room = KeptBlockWord(block, offsetof(KeptBlockHead, Room));
+      key_ = block + kKeptBlockHead + room;
+      left_ = (room - KeptBlockWord(block, offsetof(KeptBlockHead, KeysAt))) / kKeptKeySize;
     }
     --left_;
     key_ -= kKeptKeySize;
