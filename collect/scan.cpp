@@ -140,7 +140,7 @@ class MergeArea {
     if (count_ == 0) return;
     FinishedText documentNumber;
     FinishText(documentNumber, header.DocumentNumber);
-    for (int32_t i = 0; i < count_; ++i) AddMergedInvoiceLine(rows_, &Slots()[i], documentNumber);
+    AddMergedInvoiceLines(rows_, Slots(), count_, documentNumber);
     count_ = 0;
   }
 
