@@ -92,8 +92,8 @@ namespace finished_lines {
 
 }  // namespace finished_lines
 
-[[gnu::always_inline]] inline void FormInvoiceLine(KeptLineHead* record,
-                                                   const InvoiceLineParts& parts) {
+[[gnu::always_inline]]
+inline void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
   using finished_lines::PutText;
   // Every field within its most, so the line stays within kLongestInvoiceLine: it is written
   // without a check per character. The number formatters are inline and give the lengths of
