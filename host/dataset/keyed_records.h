@@ -16,7 +16,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/dataset/chunked.h"
@@ -31,6 +33,52 @@ struct KeptField {
   std::size_t offset;
   std::size_t size;
 };
+
+// The memory of a table's slots: `bytes` from the heap, on a 128-byte boundary, or mapped from
+// the system with its first `onLargePages` bytes (rounded up to whole large pages) on large pages.
+class SlotMemory {
+ public:
+  static constexpr std::size_t kAlignment = 128;
+
+  SlotMemory() = default;
+  SlotMemory(std::size_t bytes, std::size_t onLargePages) {
+    if (onLargePages > 0) {
+      bytes_ = (bytes + os::kLargePage - 1) / os::kLargePage * os::kLargePage;
+      mapped_ = static_cast<unsigned char*>(os::MapLargeBlock(bytes_));
+      if (!mapped_) throw std::bad_alloc();
+      os::AdviseLargePages(mapped_, (onLargePages + os::kLargePage - 1) / os::kLargePage * os::kLargePage);
+      start_ = mapped_;
+    } else {
+      bytes_ = bytes + kAlignment;
+      heap_.reset(new unsigned char[bytes_]);
+      const auto address = reinterpret_cast<std::uintptr_t>(heap_.get());
+      start_ = heap_.get() + (kAlignment - address % kAlignment) % kAlignment;
+    }
+  }
+  SlotMemory(SlotMemory&& other) noexcept { swap(other); }
+  SlotMemory& operator=(SlotMemory&& other) noexcept {
+    SlotMemory gone;
+    gone.swap(other);
+    swap(gone);
+    return *this;
+  }
+  ~SlotMemory() { os::UnmapLargeBlock(mapped_, bytes_); }
+  void swap(SlotMemory& other) noexcept {
+    std::swap(heap_, other.heap_);
+    std::swap(mapped_, other.mapped_);
+    std::swap(start_, other.start_);
+    std::swap(bytes_, other.bytes_);
+  }
+  unsigned char* Start() const { return start_; }
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  std::unique_ptr<unsigned char[]> heap_;
+  unsigned char* mapped_ = nullptr;
+  unsigned char* start_ = nullptr;
+  std::size_t bytes_ = 0;
+};
+inline void swap(SlotMemory& a, SlotMemory& b) noexcept { a.swap(b); }
 
 // Layout: a struct with `static constexpr KeptField kTexts[]`, in the order of their offsets,
 // and `kValues[]`; Layout::kValueCount says how many values (none: kValues holds one of size 0).
@@ -64,6 +112,7 @@ class KeyedRecords {
   static constexpr std::size_t kTextsAt = (kValuesAt + ValueBytes() + 15) / 16 * 16;
   static constexpr std::size_t kTextRoom = kSlot - kTextsAt;
   static_assert(sizeof(Key) <= 8 && kTextsAt + sizeof(const unsigned char*) <= kSlot, "");
+  static_assert(SlotMemory::kAlignment % kSlot == 0, "slots stay within their cache line pairs");
 
  public:
   using RecordType = Record;
@@ -73,8 +122,7 @@ class KeyedRecords {
   void Clear() {
     tags_.clear();
     tags_.shrink_to_fit();
-    held_.reset();
-    heldBytes_ = 0;
+    memory_ = SlotMemory();
     slots_ = nullptr;
     slotCount_ = 0;
     size_ = 0;
@@ -165,7 +213,7 @@ class KeyedRecords {
   std::size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   // The bytes the slots, their tags and the texts kept apart take.
-  std::size_t Bytes() const { return heldBytes_ + tags_.capacity() + apart_.Bytes(); }
+  std::size_t Bytes() const { return memory_.Bytes() + tags_.capacity() + apart_.Bytes(); }
 
  private:
   static constexpr uint8_t kEmpty = 0;
@@ -196,40 +244,35 @@ class KeyedRecords {
   }
 
   // Twice the slots (the table is at most three quarters full), every record moved to its
-  // slot in the larger table. The slots are aligned to their size, and followed by room for
-  // the text steps' reads past the last slot. A table of large pages' size or more (the
-  // products of a benchmark's data: 4 MiB) starts on a large page and asks for large pages:
-  // with small ones, a lookup's address translation missed its caches as often as the slot.
+  // slot in the larger table, followed by room for the text steps' reads past the last slot. A
+  // table of half a large page or more (the customers and products of a benchmark's
+  // data: 1 and 4 MiB) is mapped on large pages: with small ones, a lookup's address
+  // translation missed its caches as often as the slot.
   void Grow() {
     const std::size_t count = slotCount_ ? slotCount_ * 2 : kFirstSlots;
     const std::size_t bytes = count * kSlot;
-    const std::size_t align = bytes >= os::kLargePage ? os::kLargePage : kSlot;
-    const std::size_t held = bytes + align + kTextStepOverrun + 1;
-    std::unique_ptr<unsigned char[]> block(new unsigned char[held]);
-    const auto address = reinterpret_cast<std::uintptr_t>(block.get());
-    unsigned char* slots = block.get() + (align - address % align) % align;
-    if (align == os::kLargePage) os::AdviseLargePages(slots, bytes);
-    std::memset(block.get(), 0, held);  // after the advice: the first touch gives the pages
-    heldBytes_ = held;
+    SlotMemory memory(bytes + kTextStepOverrun + 1, bytes >= os::kLargePage / 2 ? bytes : 0);
+    unsigned char* slots = memory.Start();
+    std::memset(slots, 0, bytes + kTextStepOverrun + 1);
     std::vector<uint8_t> tags(count, kEmpty);
-    std::swap(block, held_);
-    std::swap(slots, slots_);
+    std::swap(memory, memory_);
     std::swap(tags, tags_);
+    unsigned char* old = slots_;
+    slots_ = slots;
     const std::size_t oldCount = slotCount_;
     slotCount_ = count;
     for (std::size_t i = 0; i < oldCount; ++i) {
       if (tags[i] == kEmpty) continue;
-      const unsigned char* old = slots + i * kSlot;
-      const std::size_t to = EmptySlotFor(KeyOf(old));
+      const unsigned char* from = old + i * kSlot;
+      const std::size_t to = EmptySlotFor(KeyOf(from));
       tags_[to] = tags[i];
-      std::memcpy(Slot(to), old, kSlot);
+      std::memcpy(Slot(to), from, kSlot);
     }
   }
 
   std::vector<uint8_t> tags_;
-  std::unique_ptr<unsigned char[]> held_;
-  std::size_t heldBytes_ = 0;
-  unsigned char* slots_ = nullptr;  // `held_` from its first slot or large page boundary on
+  SlotMemory memory_;
+  unsigned char* slots_ = nullptr;  // memory_.Start()
   std::size_t slotCount_ = 0;
   std::size_t size_ = 0;
   TextBlocks apart_;

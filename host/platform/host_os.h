@@ -1,6 +1,6 @@
 // What TORVEL asks of the operating system beyond the platform layer: paths as the host's files
 // name them, appending to a log file, the local time, whether a stream is a terminal, opening a
-// data file by its UTF-8 name, large pages for a table, and patching its own export table for the
+// data file by its UTF-8 name, large pages for a table and memory mapped in large blocks, and patching its own export table for the
 // fault injection. host_os_win.cpp and
 // host_os_posix.cpp are its two implementations; the rest of host/ is the same text for both.
 #pragma once
@@ -71,6 +71,12 @@ void RemoveExportedOrdinal(uint16_t ordinal);
 // fewer address translations (on Linux, transparent huge pages; elsewhere nothing is done).
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 void AdviseLargePages(void* at, std::size_t bytes);
+
+// `bytes` (a multiple of kLargePage) of memory straight from the system, on a large page
+// boundary where the system places it so (POSIX; Windows places it on its 64 KiB granularity),
+// ready for AdviseLargePages; null when the system has none. Given back with UnmapLargeBlock.
+void* MapLargeBlock(std::size_t bytes);
+void UnmapLargeBlock(void* at, std::size_t bytes);
 
 // Ends the process at once, as a kill does: nothing is flushed, closed or run on the way out.
 [[noreturn]] void KillThisProcess();

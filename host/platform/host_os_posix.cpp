@@ -79,6 +79,24 @@ void AdviseLargePages(void* at, std::size_t bytes) {
 #endif
 }
 
+void* MapLargeBlock(std::size_t bytes) {
+  // Mapped a large page longer, then trimmed to the boundary: nothing of the address space is
+  // left over (a 32-bit process has little of it).
+  const std::size_t mapped = bytes + kLargePage;
+  void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (at == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(at);
+  const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+  if (aligned > start) munmap(at, aligned - start);
+  const std::uintptr_t end = start + mapped, blockEnd = aligned + bytes;
+  if (end > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), end - blockEnd);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapLargeBlock(void* at, std::size_t bytes) {
+  if (at) munmap(at, bytes);
+}
+
 void KillThisProcess() {
   raise(SIGKILL);
   _exit(137);

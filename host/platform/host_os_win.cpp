@@ -127,6 +127,14 @@ void RestoreExportTable() {
 // Large pages need a privilege a host's user does not have: the pages stay small.
 void AdviseLargePages(void*, std::size_t) {}
 
+void* MapLargeBlock(std::size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void UnmapLargeBlock(void* at, std::size_t) {
+  if (at) VirtualFree(at, 0, MEM_RELEASE);
+}
+
 void KillThisProcess() {
   TerminateProcess(GetCurrentProcess(), 137);
   ExitProcess(137);

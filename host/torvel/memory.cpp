@@ -3,10 +3,12 @@
 // Every block carries a small header with its size and reserved capacity. HostRealloc reserves
 // geometrically, so a caller that grows a block by a fixed step still costs amortised linear
 // time. Every allocation call (HostAlloc and HostRealloc alike) is counted; the fault setting
-// makes the n-th call fail once, or every call from the n-th on.
+// makes the n-th call fail once, or every call from the n-th on. Blocks of up to a megabyte
+// stand in the block pool's chunks (block_pool.h), larger ones on the C heap.
 #include <cstdlib>
 #include <cstring>
 
+#include "host/torvel/block_pool.h"
 #include "host/torvel/services.h"
 #include "host/torvel/state.h"
 
@@ -20,7 +22,7 @@ struct BlockHeader {
   uint32_t magic;
   uint32_t size;
   uint32_t capacity;
-  uint32_t pad;  // keeps the payload 16-byte aligned
+  uint32_t pooled;  // 1 for a block in the pool's chunks; also keeps the payload 16-byte aligned
 };
 static_assert(sizeof(BlockHeader) == 16, "");
 
@@ -39,6 +41,9 @@ struct MemoryState {
   int32_t live = 0;
   BlockHeader* spare = nullptr;  // the last large block given back, not counted as live
 } g_memory;
+
+// Kept for the life of the process, as a heap is: a later call takes its blocks again.
+torvel::BlockPool g_pool;
 
 // Counts one allocation call of size bytes and says whether the fault setting fails it.
 bool NextCallFails(uint32_t size) {
@@ -61,6 +66,34 @@ BlockHeader* HeaderOf(void* block) {
 
 void* Payload(BlockHeader* h) { return reinterpret_cast<char*>(h) + sizeof(BlockHeader); }
 
+// A block of `size` bytes the caller may use, at least `capacity` of them reserved (not counted).
+BlockHeader* NewBlock(uint32_t size, uint32_t capacity) {
+  const std::size_t bytes = sizeof(BlockHeader) + std::size_t(capacity);
+  if (bytes <= torvel::BlockPool::kLargestPlace) {
+    // Where the system has no room for another chunk, the heap may still have some.
+    if (auto* h = static_cast<BlockHeader*>(g_pool.Take(bytes))) {
+      const std::size_t room = torvel::BlockPool::PlaceFor(bytes) - sizeof(BlockHeader);
+      *h = BlockHeader{kMagic, size, uint32_t(room), 1};
+      return h;
+    }
+  }
+  auto* h = static_cast<BlockHeader*>(std::malloc(bytes));
+  if (!h) return nullptr;
+  *h = BlockHeader{kMagic, size, capacity, 0};
+  return h;
+}
+
+void DropBlock(BlockHeader* h) {
+  if (h->pooled) {
+    g_pool.GiveBack(h, sizeof(BlockHeader) + std::size_t(h->capacity));
+  } else if (h->capacity >= kReusedBlockSize) {
+    std::free(g_memory.spare);
+    g_memory.spare = h;
+  } else {
+    std::free(h);
+  }
+}
+
 }  // namespace
 
 extern "C" void* ZOLT_CDECL Torvel_HostAlloc(uint32_t size) {
@@ -72,9 +105,8 @@ extern "C" void* ZOLT_CDECL Torvel_HostAlloc(uint32_t size) {
     ++g_memory.live;
     return Payload(h);
   }
-  auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  BlockHeader* h = NewBlock(size, size);
   if (!h) return nullptr;
-  *h = BlockHeader{kMagic, size, size, 0};
   ++g_memory.live;
   return Payload(h);
 }
@@ -82,9 +114,8 @@ extern "C" void* ZOLT_CDECL Torvel_HostAlloc(uint32_t size) {
 extern "C" int32_t ZOLT_CDECL Torvel_HostRealloc(void** block, uint32_t size) {
   if (NextCallFails(size)) return 0;
   if (*block == nullptr) {
-    auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    BlockHeader* h = NewBlock(size, size);
     if (!h) return 0;
-    *h = BlockHeader{kMagic, size, size, 0};
     ++g_memory.live;
     *block = Payload(h);
     return 1;
@@ -96,10 +127,20 @@ extern "C" int32_t ZOLT_CDECL Torvel_HostRealloc(void** block, uint32_t size) {
   }
   uint64_t grown = uint64_t(h->capacity) + h->capacity / 2;
   uint32_t capacity = grown > size && grown < 0x7FFFFFFF ? uint32_t(grown) : size;
-  auto* moved = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + capacity));
+  if (!h->pooled) {
+    auto* moved = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + capacity));
+    if (!moved) return 0;
+    moved->size = size;
+    moved->capacity = capacity;
+    *block = Payload(moved);
+    return 1;
+  }
+  // A pooled block moves to a new place (the pool's or the heap's); the old one is given back.
+  BlockHeader* moved = NewBlock(size, capacity);
   if (!moved) return 0;
-  moved->size = size;
-  moved->capacity = capacity;
+  std::memcpy(Payload(moved), Payload(h), h->size);
+  h->magic = 0;
+  DropBlock(h);
   *block = Payload(moved);
   return 1;
 }
@@ -109,12 +150,7 @@ extern "C" void ZOLT_CDECL Torvel_HostFree(void* block) {
   BlockHeader* h = HeaderOf(block);
   h->magic = 0;
   --g_memory.live;
-  if (h->capacity >= kReusedBlockSize) {
-    std::free(g_memory.spare);
-    g_memory.spare = h;
-    return;
-  }
-  std::free(h);
+  DropBlock(h);
 }
 
 namespace torvel {
