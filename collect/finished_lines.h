@@ -6,7 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
 #include "collect/collections.h"
+#include "collect/line_text.h"
+#include "collect/text_functions.h"
 
 namespace zolt {
 
@@ -61,12 +65,65 @@ constexpr std::size_t kInvoiceHeaderRecord = KeptRecordSize(kLongestInvoiceHeade
 
 // Fill a kept record (head, text and terminator) of kInvoiceLineRecord or kInvoiceHeaderRecord
 // bytes: "\"%s\";\"%s\";\"%s\";%s;%s;%s\n" and "\"%s\";\"%s\";\"%s\";\"%s\";\"%s\"\n", every host
-// text's control bytes as blanks.
-void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts);
+// text's control bytes as blanks. The invoice line's former is inline (below): it runs for every
+// line, and where it is inlined the parts are never stored as a struct.
+inline void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts);
 void FormInvoiceHeader(KeptLineHead* record, const InvoiceHeaderParts& parts);
 
 // The document number's text in a kept invoice line whose value was left out
 // (EmptyValueDocument != 0), and its length.
 const char* EmptyValueDocumentOf(const KeptLineHead* line, std::size_t* length);
+
+namespace finished_lines {
+
+// A text already copied under the control-byte rule, whose buffer has room for whole words up to
+// the next multiple of four: copied four bytes at a time (the bytes past length are overwritten
+// by what follows it in the line, or stand past its end, in the record's room).
+[[gnu::always_inline]] inline char* PutFinished(char* out, const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; i += 4) std::memcpy(out + i, text + i, 4);
+  return out + length;
+}
+
+[[gnu::always_inline]] inline char* PutText(char* out, const char* text, int32_t length,
+                                            std::size_t maxChars) {
+  if (length < 0) return out + CopyLineText(out, text, maxChars);
+  return PutFinished(out, text, static_cast<std::size_t>(length));
+}
+
+}  // namespace finished_lines
+
+[[gnu::always_inline]]
+inline void FormInvoiceLine(KeptLineHead* record, const InvoiceLineParts& parts) {
+  using finished_lines::PutText;
+  // Every field within its most, so the line stays within kLongestInvoiceLine: it is written
+  // without a check per character. The number formatters are inline and give the lengths of
+  // what they wrote; where one writes a byte past its text, the next field writes over it.
+  char* const text = KeptLineText(record);
+  char* o = text;
+  *o++ = '"';
+  o += FormatPadded(o, kNumberFieldSize, parts.LineNumber, 4);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  char* const document = o;
+  o = PutText(o, parts.DocumentNumber, parts.DocumentLength, kDocumentNumberChars);
+  const std::size_t documentLength = static_cast<std::size_t>(o - document);
+  std::memcpy(o, "\";\"", 3);
+  o += 3;
+  o += FormatProductId(o, 51, parts.Warehouse, parts.Product);
+  std::memcpy(o, "\";", 2);
+  o += 2;
+  o += FormatThousandths(o, parts.Quantity);
+  *o++ = ';';
+  const auto valueLength = static_cast<std::size_t>(FormatDecimal(o, parts.Value, 2));
+  o += valueLength;
+  *o++ = ';';
+  o = PutText(o, parts.Unit, parts.UnitLength, kUnitChars);
+  *o++ = '\n';
+  *o = 0;
+  record->Product = parts.Product;
+  record->Warehouse = parts.Warehouse;
+  record->EmptyValueDocument = valueLength == 0 ? static_cast<uint8_t>(1 + documentLength) : 0;
+  record->Length = static_cast<uint8_t>(o - text);
+}
 
 }  // namespace zolt

@@ -42,11 +42,11 @@ inline constexpr uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,  
                                               100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The two digits of pair (below 100) at out.
-inline void PutPair(char* out, uint32_t pair) { std::memcpy(out, kPairs + 2 * pair, 2); }
+[[gnu::always_inline]] inline void PutPair(char* out, uint32_t pair) { std::memcpy(out, kPairs + 2 * pair, 2); }
 
 // The three digits of triple (below 1000) at out, and one byte more: the caller writes over it
 // or has room for it.
-inline void PutTriple(char* out, uint32_t triple) { std::memcpy(out, kTriples.text[triple], 4); }
+[[gnu::always_inline]] inline void PutTriple(char* out, uint32_t triple) { std::memcpy(out, kTriples.text[triple], 4); }
 
 // Writes magnitude as exactly n digits (n >= 1), zeros in front, right to left two at a time;
 // magnitude has at most n digits.
@@ -222,7 +222,7 @@ inline std::size_t WriteSigned(char* out, int32_t value, int width) {
 
 // "%04d" of a line number: four digits straight from the pair table for 0..9999, the general
 // form (a sign, more digits) otherwise. out has room for eleven characters.
-inline std::size_t WritePadded4(char* out, int32_t value) {
+[[gnu::always_inline]] inline std::size_t WritePadded4(char* out, int32_t value) {
   if (static_cast<uint32_t>(value) < 10000) {
     const uint32_t v = static_cast<uint32_t>(value), high = v / 100;
     PutPair(out, high);
@@ -234,7 +234,7 @@ inline std::size_t WritePadded4(char* out, int32_t value) {
 
 // "%06d" of a customer number: six digits from the pair table for 0..999999, the general form
 // otherwise. out has room for eleven characters.
-inline std::size_t WritePadded6(char* out, int32_t value) {
+[[gnu::always_inline]] inline std::size_t WritePadded6(char* out, int32_t value) {
   if (static_cast<uint32_t>(value) < 1000000) {
     const uint32_t v = static_cast<uint32_t>(value), high = v / 10000, low = v - high * 10000;
     const uint32_t lowHigh = low / 100;
@@ -248,7 +248,7 @@ inline std::size_t WritePadded6(char* out, int32_t value) {
 
 // "%03d%06d" of warehouse and product numbers within those widths: nine digits, and one byte
 // more written. False (nothing written) for numbers outside them.
-inline bool WriteProductId(char* out, int32_t warehouse, int32_t product) {
+[[gnu::always_inline]] inline bool WriteProductId(char* out, int32_t warehouse, int32_t product) {
   if (static_cast<uint32_t>(warehouse) > 999 || static_cast<uint32_t>(product) > 999999)
     return false;
   const uint32_t p = static_cast<uint32_t>(product), high = p / 1000;
@@ -260,7 +260,7 @@ inline bool WriteProductId(char* out, int32_t warehouse, int32_t product) {
 
 // "%0.3f" of thousandths / 1000.0 (the exact decimal, see FormatThousandths), unterminated, and
 // one byte more written; at most twelve characters.
-inline std::size_t WriteThousandths(char* out, int32_t thousandths) {
+[[gnu::always_inline]] inline std::size_t WriteThousandths(char* out, int32_t thousandths) {
   std::size_t n = 0;
   const bool negative = thousandths < 0;
   const uint32_t magnitude = negative ? 0u - uint32_t(thousandths) : uint32_t(thousandths);

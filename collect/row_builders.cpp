@@ -139,18 +139,33 @@ int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
   return 0;
 }
 
-int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
-                             const FinishedText& documentNumber) {
+namespace {
+
+// One merge slot's row; false when the host had no memory for it.
+[[gnu::always_inline]] inline bool AddSlotLine(const RunRows& rows, const LineMergeSlot& slot,
+                                               const FinishedText& documentNumber) {
   auto* record = AppendKeptLine(rows.InvoiceLines, kInvoiceLineRecord, rows.RowsDropped);
-  if (!record) return 1;
+  if (!record) return false;
   static_assert(offsetof(LineMergeSlot, Unit) + kFinishedTextRoom <= sizeof(LineMergeSlot),
                 "whole words of the unit are read within the slot");
-  FormInvoiceLine(record, InvoiceLineParts{slot->LineNumber, documentNumber.Text,
-                                           documentNumber.Length, slot->Warehouse, slot->Product,
-                                           slot->Quantity, slot->Value / 10000.0, slot->Unit,
-                                           slot->UnitLength});
+  FormInvoiceLine(record, InvoiceLineParts{slot.LineNumber, documentNumber.Text,
+                                           documentNumber.Length, slot.Warehouse, slot.Product,
+                                           slot.Quantity, slot.Value / 10000.0, slot.Unit,
+                                           slot.UnitLength});
   CountKeptLine(rows.InvoiceLines, record);
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
+                             const FinishedText& documentNumber) {
+  return AddSlotLine(rows, *slot, documentNumber) ? 0 : 1;
+}
+
+void AddMergedInvoiceLines(const RunRows& rows, const LineMergeSlot* slots, int32_t count,
+                           const FinishedText& documentNumber) {
+  for (int32_t i = 0; i < count; ++i) AddSlotLine(rows, slots[i], documentNumber);
 }
 
 }  // namespace zolt

@@ -27,5 +27,9 @@ int32_t AddInvoiceLine(const RunRows& rows, const Line811Record* line,
 // documentNumber: the number of the slot's document (its header record's), finished.
 int32_t AddMergedInvoiceLine(const RunRows& rows, const LineMergeSlot* slot,
                              const FinishedText& documentNumber);
+// The rows of a document's count slots, in their order, as AddMergedInvoiceLine gives each (a
+// slot the host has no memory for is left out, and the next is tried): one call a document.
+void AddMergedInvoiceLines(const RunRows& rows, const LineMergeSlot* slots, int32_t count,
+                           const FinishedText& documentNumber);
 
 }  // namespace zolt

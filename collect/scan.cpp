@@ -57,6 +57,31 @@ struct SlotKey {
 };
 static_assert(sizeof(SlotKey) == 6, "three fields side by side");
 
+// Which keys the slots of an area hold, one bit of 64 for each key (a hash of its six bytes): a
+// line whose key's bit is clear can merge into no slot and opens its own without a search. Most
+// lines of a document are of a product not yet in it, and the search would compare every slot
+// with them.
+class SlotKeyFilter {
+ public:
+  bool MayHold(const SlotKey& key) const {
+    const uint32_t bit = Bit(key);
+    return ((words_[bit >> 5] >> (bit & 31)) & 1u) != 0;
+  }
+  void Add(const SlotKey& key) {
+    const uint32_t bit = Bit(key);
+    words_[bit >> 5] |= 1u << (bit & 31);
+  }
+  void Clear() { words_[0] = words_[1] = 0; }
+
+ private:
+  static uint32_t Bit(const SlotKey& key) {
+    const uint32_t x = ((uint32_t(uint16_t(key.Product)) << 16) | uint16_t(key.Warehouse)) ^
+                       (uint32_t(uint16_t(key.Pairing)) << 7);
+    return (x * 0x9E3779B1u) >> 26;
+  }
+  uint32_t words_[2] = {0, 0};
+};
+
 // The keys of the slots that became rows before their document ended. A line that one of them
 // would have taken can no longer merge as it should: only then is the export incomplete. A
 // fixed local table, since it is needed exactly when the host has no memory to give; one full
@@ -114,17 +139,20 @@ class MergeArea {
       // six bytes a slot.
       const SlotKey taker{line.Product, line.Warehouse, static_cast<int16_t>(~line.Pairing)};
       LineMergeSlot* const slots = Slots();
-      for (LineMergeSlot* end = slots + count_, *at = slots; at != end; ++at) {
-        LineMergeSlot& slot = *at;
-        if (std::memcmp(&slot.Product, &taker, sizeof taker) == 0) {
-          slot.Quantity = static_cast<int32_t>(static_cast<uint32_t>(slot.Quantity) +
-                                               static_cast<uint32_t>(line.Quantity));
-          slot.Value += value;
-          return;
+      if (held_.MayHold(taker)) {
+        for (LineMergeSlot* end = slots + count_, *at = slots; at != end; ++at) {
+          LineMergeSlot& slot = *at;
+          if (std::memcmp(&slot.Product, &taker, sizeof taker) == 0) {
+            slot.Quantity = static_cast<int32_t>(static_cast<uint32_t>(slot.Quantity) +
+                                                 static_cast<uint32_t>(line.Quantity));
+            slot.Value += value;
+            return;
+          }
         }
       }
     }
     LineMergeSlot& slot = OpenSlot(header);
+    held_.Add(SlotKey{line.Product, line.Warehouse, line.Pairing});
     slot.LineNumber = lineNumber;
     slot.Quantity = line.Quantity;
     slot.Value = value;
@@ -140,8 +168,9 @@ class MergeArea {
     if (count_ == 0) return;
     FinishedText documentNumber;
     FinishText(documentNumber, header.DocumentNumber);
-    for (int32_t i = 0; i < count_; ++i) AddMergedInvoiceLine(rows_, &Slots()[i], documentNumber);
+    AddMergedInvoiceLines(rows_, Slots(), count_, documentNumber);
     count_ = 0;
+    held_.Clear();
   }
 
  private:
@@ -177,6 +206,7 @@ class MergeArea {
   int32_t capacity_ = 1;
   int32_t count_ = 0;
   LineMergeSlot spare_{};
+  SlotKeyFilter held_;
   FlushedKeys flushed_;
 };
 

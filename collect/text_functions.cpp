@@ -93,11 +93,16 @@ void StripHyphens(char* destination, const char* source, std::size_t destination
 }
 
 int32_t FormatExportDate(char* destination, const char* hostDate) {
-  char work[kDateWorkSize] = {};
+  // The host writes the date into a room of its own size; the field takes its first ten
+  // characters at most. Only those and the byte behind them are cleared first, so that a text
+  // the host leaves shorter or without a terminator ends where it would in a room cleared
+  // whole: the rest of the room is never read. Every invoice header has its date formatted.
+  char work[kDateWorkSize];
+  std::memset(work, 0, kDateFieldSize);
   HostFormatDate(work, hostDate);
-  work[kDateWorkSize - 1] = 0;
-  ReplaceAll(work, '.', '-');
-  CopyText(destination, work, static_cast<int32_t>(kDateFieldSize - 1));
+  std::size_t n = 0;
+  for (; n < kDateFieldSize - 1 && work[n] != 0; ++n) destination[n] = work[n] == '.' ? '-' : work[n];
+  destination[n] = 0;
   return 0;
 }
 

@@ -45,7 +45,7 @@ int32_t FormatExportDate(char* destination, const char* hostDate);
 // number of every line straight into the line.
 // FormatDecimal of an infinity or a NaN.
 int32_t FormatNotFinite(char* field, double number, int decimals);
-inline int32_t FormatDecimal(char* field, double number, int decimals) {
+[[gnu::always_inline]] inline int32_t FormatDecimal(char* field, double number, int decimals) {
   uint64_t bits;
   std::memcpy(&bits, &number, sizeof bits);
   const int32_t length = decimals == 3 ? number_text::WriteFixed<3>(field, bits)
@@ -62,7 +62,7 @@ void CopyText(char* destination, const char* source, int32_t maximum);
 // written for every row of an export. The result is cut to size - 1 characters.
 // FormatPadded where the text may not fit its room or the width is outside 0..24.
 std::size_t FormatPaddedCut(char* out, std::size_t size, int32_t value, int width);
-inline std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) {
+[[gnu::always_inline]] inline std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int width) {
   // A sign and at most ten digits, or the width: where that fits there is nothing to cut, and
   // the digits go straight into place.
   if (width < 0 || width > 24 || size <= std::size_t(width > 11 ? width : 11))
@@ -77,7 +77,7 @@ inline std::size_t FormatPadded(char* out, std::size_t size, int32_t value, int 
 // The product identifier "%03d%06d" of warehouse number and product number.
 // FormatProductId of numbers outside their widths, or into a room of fewer than ten bytes.
 std::size_t FormatProductIdCut(char* out, std::size_t size, int32_t warehouse, int32_t product);
-inline std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse,
+[[gnu::always_inline]] inline std::size_t FormatProductId(char* out, std::size_t size, int32_t warehouse,
                                    int32_t product) {
   // Numbers within their widths (all the filters let through) are exactly nine digits; ten
   // bytes are written.
@@ -91,7 +91,7 @@ inline std::size_t FormatProductId(char* out, std::size_t size, int32_t warehous
 // A count in thousandths as the export form with three decimals: the text "%0.3f" gives for
 // thousandths / 1000.0. A double holds every such quotient of a 32-bit count close enough that
 // its rounding to three decimals is the exact decimal, so integer arithmetic gives the same text.
-inline std::size_t FormatThousandths(char* field, int32_t thousandths) {
+[[gnu::always_inline]] inline std::size_t FormatThousandths(char* field, int32_t thousandths) {
   // At most "-2147483.648" and the byte written past it: always within the field.
   static_assert(kNumberFieldSize > 13, "");
   const std::size_t n = number_text::WriteThousandths(field, thousandths);

@@ -454,7 +454,8 @@ class CheckerAgreesWithTheModule(unittest.TestCase):
             r"Number\((?P<number_size>\w+),[^;]*?parts\.(?P<number>\w+)|"
             r"Format\w+\(o, (?P<format_size>\w+), [^;]*?parts\.(?P<format>\w+)|"
             r"Format(?:Thousandths|Decimal)\(o, parts\.(?P<decimal>\w+)")
-        lines_cpp = source("collect/finished_lines.cpp")
+        # The invoice line's former is inline in the header, the header line's in the source.
+        lines_cpp = source("collect/finished_lines.h") + source("collect/finished_lines.cpp")
         for row, former in KEPT_LINE_FORMERS.values():
             body = re.search(r"void %s\(KeptLineHead\* record, const \w+& parts\) \{(.*?)\n\}"
                              % former, lines_cpp, re.S).group(1)

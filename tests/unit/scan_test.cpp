@@ -1,6 +1,7 @@
 // The document scans: period, the six line filters, line numbering, family 103 merging.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,34 @@ TEST_F(ScanTest, Family103MergesRepeatedLinesWithOppositePairingFlags) {
     EXPECT_EQ(Quantities(), c.quantities);
     EXPECT_EQ(Values(), c.values);
   }
+}
+
+TEST_F(ScanTest, EveryRepeatedLineFindsItsSlotAmongMany) {
+  // More products than the merge search keeps apart without comparing: each product's second
+  // line, in the reverse order, merges into the slot its first line opened, in any warehouse;
+  // a second document's lines merge only among themselves.
+  constexpr int kProducts = 150;
+  std::string lines;
+  for (int p = 1; p <= kProducts; ++p)
+    lines += (p > 1 ? "," : "") + std::string(R"({"product": )") + std::to_string(p) +
+             R"(, "quantity": 1000, "pairing": 0, "warehouse": )" + std::to_string(1 + p % 3) + "}";
+  for (int p = kProducts; p >= 1; --p)
+    lines += std::string(R"(, {"product": )") + std::to_string(p) +
+             R"(, "quantity": 2000, "pairing": -1, "warehouse": )" + std::to_string(1 + p % 3) + "}";
+  const std::string second = R"({"product": 7, "quantity": 4000, "pairing": -1, "warehouse": 2},
+                                 {"product": 7, "quantity": 1000, "pairing": 0, "warehouse": 2})";
+  StartWithData(DataSet(Document(103, "FV many", lines) + ", " + Document(103, "FV 2", second)));
+  exporter->ScanDocuments103();
+  Strings expectedNumbers, expectedQuantities(kProducts, "3.000");
+  for (int p = 1; p <= kProducts; ++p) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", p);
+    expectedNumbers.push_back(number);
+  }
+  expectedNumbers.push_back("0001");
+  expectedQuantities.push_back("5.000");
+  EXPECT_EQ(LineNumbers(), expectedNumbers);
+  EXPECT_EQ(Quantities(), expectedQuantities);
 }
 
 TEST_F(ScanTest, Family811NeverMerges) {

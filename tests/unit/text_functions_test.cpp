@@ -5,6 +5,7 @@
 #include <string>
 
 #include "collect/text_functions.h"
+#include "contract/host_calls.h"
 #include "tests/unit/harness.h"
 
 namespace zolt {
@@ -157,6 +158,45 @@ TEST_F(TextFunctionsTest, ExportDateIsTheDisplayFormWithHyphens) {
   FormatExportDate(date, "");
   EXPECT_STREQ(date, "");
   EXPECT_EQ(date[kDateFieldSize], 'X');
+}
+
+// What the host writes into the date's room, as the field then reads: its first ten characters
+// at most, each '.' as '-', whether the host ends the text, leaves it unterminated or writes
+// nothing at all.
+const char* gHostDateText = nullptr;
+std::size_t gHostDateBytes = 0;
+void ZOLT_CDECL WriteHostDate(char* destination, const char*) {
+  std::memcpy(destination, gHostDateText, gHostDateBytes);
+}
+
+TEST_F(TextFunctionsTest, ExportDateTakesTheFirstTenCharactersOfWhatTheHostWrites) {
+  struct Case {
+    const char* written;
+    std::size_t bytes;  // written without its terminator when bytes is its length
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"01.03.2024", 11, "01-03-2024"},
+      {"01.03.2024", 10, "01-03-2024"},
+      {"1.3.24", 6, "1-3-24"},
+      {"1.3", 3, "1-3"},
+      {"", 0, ""},
+      {"2024.03.01 12:00", 17, "2024-03-01"},
+      {"...........", 11, "----------"},
+      {"ab\0cd.ef", 9, "ab"},
+  };
+  void* const hostFormatDate = HostImportTable[kSlot_HostFormatDate];
+  HostImportTable[kSlot_HostFormatDate] = reinterpret_cast<void*>(&WriteHostDate);
+  for (const Case& c : cases) {
+    gHostDateText = c.written;
+    gHostDateBytes = c.bytes;
+    char date[kDateFieldSize + 1];
+    std::memset(date, 'X', sizeof date);
+    FormatExportDate(date, "20240301");
+    EXPECT_STREQ(date, c.expected) << c.written;
+    EXPECT_EQ(date[kDateFieldSize], 'X') << c.written;
+  }
+  HostImportTable[kSlot_HostFormatDate] = hostFormatDate;
 }
 
 TEST_F(TextFunctionsTest, DecimalsUseThePointAndFitTheField) {
