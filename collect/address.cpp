@@ -34,6 +34,17 @@ bool StreetPrefixAt(const char* t, int i) {
   return (a == 'u' && b == 'l') || (a == 'o' && b == 's') || (a == 'a' && b == 'l');
 }
 
+// The high bit of each byte of word that is zero, and of no other byte (no borrow runs from one
+// byte into the next).
+inline uint32_t ZeroBytes(uint32_t word) {
+  return ~(((word & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | word | 0x7F7F7F7Fu);
+}
+// The high bit of each byte of word that is '-' or '.'.
+inline uint32_t DashesAndDots(uint32_t word) {
+  return ZeroBytes(word ^ 0x2D2D2D2Du) | ZeroBytes(word ^ 0x2E2E2E2Eu);
+}
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the lowest flag is the first byte");
+
 // Copies the characters [from, to) of the text (clamped to its end), at most maximum of them.
 void CopyRange(char* destination, const char* text, int length, int from, int to, int maximum) {
   if (to > length) to = length;
@@ -81,15 +92,14 @@ void SplitAddress(const char* address, std::size_t addressLength, char* street, 
         if (StreetPrefixAt(text, mark - 2)) streetStart = mark - 2;
       }
     };
-    // Four characters at a time while none of them is one of ",-./" (0x2C to 0x2F, the bytes
-    // that agree with 0x2C in all but the two lowest bits), then one by one.
+    // Four characters at a time, looking only at those of them that are '-' or '.', lowest
+    // first; then one by one.
     int mark = 2;
     for (; mark + 4 <= length; mark += 4) {
       uint32_t word;
       std::memcpy(&word, text + mark, 4);
-      const uint32_t marks = (word ^ 0x2C2C2C2Cu) & 0xFCFCFCFCu;  // a zero byte for each
-      if (((marks - 0x01010101u) & ~marks & 0x80808080u) == 0) continue;
-      for (int k = mark; k < mark + 4; ++k) look(k);
+      for (uint32_t marks = DashesAndDots(word); marks != 0; marks &= marks - 1)
+        look(mark + __builtin_ctz(marks) / 8);
     }
     for (; mark < length; ++mark) look(mark);
     if (cityStart != kNone && cityStart > length) cityStart = kNone;

@@ -96,9 +96,10 @@ void* AppendZeroRow(RecArray& rows, std::size_t width, uint8_t& rowsDropped,
 
 KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
                                        uint8_t& rowsDropped) {
-  char* block = AddBlock(lines, kKeptBlockHead + kRowsPerGrowth * longestRecord, rowsDropped);
+  const std::size_t room = kRowsPerGrowth * (longestRecord + kKeptKeySize);
+  char* block = AddBlock(lines, kKeptBlockHead + room, rowsDropped);
   if (!block) return nullptr;
-  const uint32_t empty = 0;
+  const KeptBlockHead empty{0, static_cast<uint32_t>(room), static_cast<uint32_t>(room)};
   std::memcpy(block, &empty, sizeof empty);
   return reinterpret_cast<KeptLineHead*>(block + kKeptBlockHead);
 }

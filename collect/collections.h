@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/processor.h"
+
 namespace zolt {
 
 // A growable array of fixed-width rows in host memory. The rows lie in segments of
@@ -53,7 +55,10 @@ Row& RowAt(const RecArray& rows, int32_t i) {
 // a KeptLineHead, the line's text and its terminator. A block has room for kRowsPerGrowth of the
 // collection's longest possible records and a new one comes only when the next such record may
 // not fit, so a short line costs its own bytes, not a fixed width; Capacity counts kRowsPerGrowth
-// for each block, so the blocks are given back as every collection's segments are.
+// for each block, so the blocks are given back as every collection's segments are. Each block
+// also keeps its lines' keys (KeptLineKey), four bytes a line, packed at its back from the end
+// down, so that a pass that wants only the keys (the products' pass) reads sixteen lines' keys in
+// one cache line instead of a line of memory for each line's head.
 #pragma pack(push, 1)
 struct KeptLineHead {
   int16_t Product;    // an invoice line's product and warehouse numbers (0 for a header)
@@ -76,32 +81,60 @@ inline const char* KeptLineText(const KeptLineHead* head) {
   return reinterpret_cast<const char*>(head + 1);
 }
 
+// A kept line's key: its product number in the high half, its warehouse number in the low one.
+inline uint32_t KeptLineKey(const KeptLineHead& line) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
+         static_cast<uint16_t>(line.Warehouse);
+}
+
+// The front of a block of kept lines. Behind it lie Room bytes: the records from the front, the
+// lines' keys from the back (the first line's key in the last four bytes, the latest at KeysAt).
+struct KeptBlockHead {
+  uint32_t Used;    // bytes of the records
+  uint32_t KeysAt;  // where the keys begin, from behind the head: Room less four bytes a line
+  uint32_t Room;    // kRowsPerGrowth records of the longest and their keys
+};
+static_assert(sizeof(KeptBlockHead) == 12, "");
+inline constexpr std::size_t kKeptBlockHead = sizeof(KeptBlockHead);
+inline constexpr std::size_t kKeptKeySize = sizeof(uint32_t);
+
+inline uint32_t KeptBlockWord(const char* block, std::size_t field) {
+  uint32_t word;
+  std::memcpy(&word, block + field, sizeof word);
+  return word;
+}
+inline void SetKeptBlockWord(char* block, std::size_t field, uint32_t word) {
+  std::memcpy(block + field, &word, sizeof word);
+}
+
 // Room for the next record of a collection of kept lines whose records take at most
-// longestRecord bytes: a new block when the last has no room for one (the block first, then the
-// block table, as a collection of rows takes a segment). Null when the host has no memory, which sets
-// rowsDropped. The caller fills the head and the terminated text and then counts the line with
-// CountKeptLine; a record not counted leaves nothing.
+// longestRecord bytes: a new block when the last has no room for one and its key (the block
+// first, then the block table, as a collection of rows takes a segment). Null when the host has
+// no memory, which sets rowsDropped. The caller fills the head and the terminated text and then
+// counts the line with CountKeptLine; a record not counted leaves nothing.
 KeptLineHead* AppendKeptLineInNewBlock(RecArray& lines, std::size_t longestRecord,
                                        uint8_t& rowsDropped);
-inline constexpr std::size_t kKeptBlockHead = sizeof(uint32_t);  // the fill count
 inline KeptLineHead* AppendKeptLine(RecArray& lines, std::size_t longestRecord,
                                     uint8_t& rowsDropped) {
   const int32_t blocks = lines.Capacity / kRowsPerGrowth;
   if (blocks > 0) {
     char* last = static_cast<char**>(lines.Rows)[blocks - 1];
-    uint32_t used;
-    std::memcpy(&used, last, sizeof used);
-    if (kRowsPerGrowth * longestRecord - used >= longestRecord)
+    const uint32_t used = KeptBlockWord(last, offsetof(KeptBlockHead, Used));
+    if (KeptBlockWord(last, offsetof(KeptBlockHead, KeysAt)) - used >= longestRecord + kKeptKeySize)
       return reinterpret_cast<KeptLineHead*>(last + kKeptBlockHead + used);
   }
   return AppendKeptLineInNewBlock(lines, longestRecord, rowsDropped);
 }
-inline void CountKeptLine(RecArray& lines, const KeptLineHead* head) {
+// Counts the line last appended (its head filled): its record, and its key at the back.
+inline void CountKeptLine(RecArray& lines, const KeptLineHead* line) {
   char* last = static_cast<char**>(lines.Rows)[lines.Capacity / kRowsPerGrowth - 1];
-  uint32_t used;
-  std::memcpy(&used, last, sizeof used);
-  used += static_cast<uint32_t>(KeptRecordSize(head->Length));
-  std::memcpy(last, &used, sizeof used);
+  const uint32_t keysAt = KeptBlockWord(last, offsetof(KeptBlockHead, KeysAt)) - kKeptKeySize;
+  const uint32_t key = KeptLineKey(*line);
+  std::memcpy(last + kKeptBlockHead + keysAt, &key, sizeof key);
+  SetKeptBlockWord(last, offsetof(KeptBlockHead, KeysAt), keysAt);
+  SetKeptBlockWord(last, offsetof(KeptBlockHead, Used),
+                   KeptBlockWord(last, offsetof(KeptBlockHead, Used)) +
+                       static_cast<uint32_t>(KeptRecordSize(line->Length)));
   ++lines.Count;
 }
 
@@ -115,10 +148,8 @@ class KeptLines {
     while (at_ == end_) {
       if (block_ == blockCount_) return nullptr;
       const char* block = blocks_[block_++];
-      uint32_t used;
-      std::memcpy(&used, block, sizeof used);
-      at_ = block + sizeof used;
-      end_ = at_ + used;
+      at_ = block + kKeptBlockHead;
+      end_ = at_ + KeptBlockWord(block, offsetof(KeptBlockHead, Used));
     }
     const auto* head = reinterpret_cast<const KeptLineHead*>(at_);
     at_ += KeptRecordSize(head->Length);
@@ -131,6 +162,31 @@ class KeptLines {
   int32_t block_ = 0;
   const char* at_ = nullptr;
   const char* end_ = nullptr;
+};
+
+// The keys of a collection's kept lines in their order (KeptLineKey of each), read from the
+// blocks' backs; Next() gives one, and is called at most Count times.
+class KeptLineKeys {
+ public:
+  explicit KeptLineKeys(const RecArray& lines) : blocks_(static_cast<char* const*>(lines.Rows)) {}
+  uint32_t Next() {
+    while (left_ == 0) {
+      const char* block = *blocks_++;
+      const uint32_t room = KeptBlockWord(block, offsetof(KeptBlockHead, Room));
+      key_ = block + kKeptBlockHead + room;
+      left_ = (room - KeptBlockWord(block, offsetof(KeptBlockHead, KeysAt))) / kKeptKeySize;
+    }
+    --left_;
+    key_ -= kKeptKeySize;
+    uint32_t key;
+    std::memcpy(&key, key_, sizeof key);
+    return key;
+  }
+
+ private:
+  char* const* blocks_;
+  const char* key_ = nullptr;
+  uint32_t left_ = 0;
 };
 
 // Where each distinct key of a collection stands: an open-addressing table in one host block,
@@ -186,9 +242,20 @@ inline const void* FirstSlotOf(const KeyIndex& index, uint32_t hash) {
   return static_cast<const KeySlot*>(index.Slots) + (hash & static_cast<uint32_t>(index.SlotCount - 1));
 }
 
-// Reads one byte at p and does nothing with it: its cache line is fetched now, while the caller
-// goes on with other work, instead of when the bytes are needed.
-inline void ReadAhead(const void* p) { (void)*static_cast<const volatile unsigned char*>(p); }
+// How a reader asks for memory it will need soon (ReadAhead): with the processor's prefetch
+// instruction where it has one (platform::ProcessorPrefetches, asked once for a pass), else by
+// reading a byte. A prefetch lets the core go on at once; a read is still a load that must
+// complete before the core retires past it, so it holds the pipeline while the line comes, but
+// the line still arrives before its bytes are needed.
+enum class ReadAheadBy : uint8_t { kRead, kPrefetch };
+
+template <ReadAheadBy kHow>
+inline void ReadAhead(const void* p) {
+  if constexpr (kHow == ReadAheadBy::kPrefetch)
+    platform::PrefetchLine(p);
+  else
+    (void)*static_cast<const volatile unsigned char*>(p);
+}
 
 // Appends a zeroed row of the given width to a collection, growing it by kRowsPerGrowth rows
 // when it is full; returns the row (not yet counted) or null when the host has no memory, which

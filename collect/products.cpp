@@ -16,6 +16,7 @@
 #include "contract/host_records.h"
 #include "contract/mazovia.h"
 #include "contract/service_arguments.h"
+#include "platform/processor.h"
 
 namespace zolt {
 
@@ -24,12 +25,8 @@ namespace {
 inline constexpr auto kUnknownProduct = mazovia::Encode("Nieznany towar");
 inline constexpr char kUnknownStock[] = "0.0";
 
-// The key of the stock and product rows of a line: its product and warehouse numbers.
-uint32_t KeyOf(const KeptLineHead& line) {
-  return static_cast<uint32_t>(static_cast<uint16_t>(line.Product)) << 16 |
-         static_cast<uint16_t>(line.Warehouse);
-}
-
+// The key of the stock and product rows of a line is its KeptLineKey: its product and warehouse
+// numbers.
 int16_t ProductOf(uint32_t key) { return static_cast<int16_t>(key >> 16); }
 int16_t WarehouseOf(uint32_t key) { return static_cast<int16_t>(key & 0xFFFFu); }
 
@@ -79,21 +76,36 @@ uint32_t Word(const char* p) {
   return word;
 }
 
-// Nonzero when the first n bytes (n >= 1) of an answer's field and of their kept copy differ,
-// four at a time: the first word and the one that ends at the n-th byte, then the words between
-// them (the last may overlap the one before it), and of a field shorter than a word only its own
-// bytes. Each side has a word's room from its start (the record around its fields, the side area
-// behind the stock).
+// Nonzero when the first n bytes (1 <= n <= kMaxBytes) of an answer's field and of their kept
+// copy differ, a word at a time: the word that ends at the n-th byte, and the words from the
+// start before it (the last of them may overlap it), each at a fixed offset, one load, one
+// exclusive or and one or apiece, entered at the word count (a jump, no loop); of a field shorter
+// than a word only its own bytes. Each side has a word's room from its start (the record around
+// its fields, the side area behind the stock).
+template <std::size_t kMaxBytes>
 inline __attribute__((always_inline)) uint32_t Differs(const char* answer, const char* kept,
                                                        std::size_t n) {
-  if (n < sizeof(uint32_t)) return (Word(answer) ^ Word(kept)) & (0xFFFFFFFFu >> (32 - 8 * n));
-  const char* const lastWord = answer + n - 4;
-  uint32_t difference = (Word(answer) ^ Word(kept)) | (Word(lastWord) ^ Word(kept + n - 4));
-  for (const char* at = answer + 4; at < lastWord; at += 4) {
-    kept += 4;
-    difference |= Word(at) ^ Word(kept);
+  static_assert(kMaxBytes <= 100, "the steps below go up to 24 words before the last");
+  // Remember keeps at most kMaxBytes of the field: the steps of longer texts need no jump.
+  if (n > kMaxBytes) __builtin_unreachable();
+  if (n < sizeof(uint32_t)) return (Word(answer) ^ Word(kept)) << (32 - 8 * n);
+  uint32_t d = Word(answer + n - 4) ^ Word(kept + n - 4);
+#define ZOLT_WORD_STEP(k)                                 \
+  case k + 1:                                             \
+    d |= Word(answer + 4 * k) ^ Word(kept + 4 * k);       \
+    [[fallthrough]];
+  switch ((n - 1) / 4) {
+    ZOLT_WORD_STEP(23) ZOLT_WORD_STEP(22) ZOLT_WORD_STEP(21) ZOLT_WORD_STEP(20)
+    ZOLT_WORD_STEP(19) ZOLT_WORD_STEP(18) ZOLT_WORD_STEP(17) ZOLT_WORD_STEP(16)
+    ZOLT_WORD_STEP(15) ZOLT_WORD_STEP(14) ZOLT_WORD_STEP(13) ZOLT_WORD_STEP(12)
+    ZOLT_WORD_STEP(11) ZOLT_WORD_STEP(10) ZOLT_WORD_STEP(9) ZOLT_WORD_STEP(8)
+    ZOLT_WORD_STEP(7) ZOLT_WORD_STEP(6) ZOLT_WORD_STEP(5) ZOLT_WORD_STEP(4)
+    ZOLT_WORD_STEP(3) ZOLT_WORD_STEP(2) ZOLT_WORD_STEP(1) ZOLT_WORD_STEP(0)
+    default:
+      break;
   }
-  return difference;
+#undef ZOLT_WORD_STEP
+  return d;
 }
 
 // Whether the host's answer is the one the pair was last built from.
@@ -101,11 +113,11 @@ bool SameAnswer(const BuiltFrom& built, bool known, const ProductRecord* record)
   if (built.Known != uint8_t(known)) return false;
   if (!known) return true;
   const char* kept = built.Bytes;
-  uint32_t difference = Differs(record->Name, kept, built.NameBytes);
+  uint32_t difference = Differs<kNameChars>(record->Name, kept, built.NameBytes);
   kept += built.NameBytes;
-  difference |= Differs(record->Ean, kept, built.EanBytes);
+  difference |= Differs<kEanChars>(record->Ean, kept, built.EanBytes);
   kept += built.EanBytes;
-  difference |= Differs(record->Unit, kept, built.UnitBytes);
+  difference |= Differs<kUnitChars>(record->Unit, kept, built.UnitBytes);
   kept += built.UnitBytes;
   difference |= Word(reinterpret_cast<const char*>(record) + kStockAt) ^ Word(kept);
   return difference == 0;
@@ -138,6 +150,7 @@ constexpr int32_t kAheadBatch = 8;
 constexpr int32_t kAheadRing = 4 * kAheadBatch;  // a power of two of at least three batches
 static_assert((kAheadRing & (kAheadRing - 1)) == 0 && kAheadRing >= 3 * kAheadBatch, "");
 
+template <ReadAheadBy kHow>
 class LinesAhead {
  public:
   explicit LinesAhead(const RunRows& rows)
@@ -163,11 +176,11 @@ class LinesAhead {
   int32_t Until(int32_t line) const { return line < count_ ? line : count_; }
   void ReadKeys(int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
-      const uint32_t key = KeyOf(*lines_.Next());
+      const uint32_t key = lines_.Next();
       const uint32_t hash = KeyHash(key);
       keys_[i & (kAheadRing - 1)] = key;
       hashes_[i & (kAheadRing - 1)] = hash;
-      if (const void* slot = FirstSlotOf(index_, hash)) ReadAhead(slot);
+      if (const void* slot = FirstSlotOf(index_, hash)) ReadAhead<kHow>(slot);
     }
   }
   void FindRows(int32_t from, int32_t to) {
@@ -179,13 +192,13 @@ class LinesAhead {
       if (position >= 0 && position < products_.Count) {
         built = reinterpret_cast<const BuiltFrom*>(
             SideAt(products_, position, sizeof(ProductRow), kSideWidth));
-        ReadAhead(built);
+        ReadAhead<kHow>(built);
       }
       built_[at] = built;
     }
   }
 
-  KeptLines lines_;
+  KeptLineKeys lines_;
   const RecArray& products_;
   const KeyIndex& index_;
   const int32_t count_;
@@ -195,15 +208,13 @@ class LinesAhead {
   const BuiltFrom* built_[kAheadRing];
 };
 
-}  // namespace
-
-int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
-                                const RunRows& rows) {
+template <ReadAheadBy kHow>
+int32_t Collect(const ExportOptions& options, const HostTables& tables, const RunRows& rows) {
   const auto* record = reinterpret_cast<const ProductRecord*>(tables.ProductsRecord);
   // Every stock row carries the period's last day: formatted once for all of them.
   char stockDate[kDateFieldSize];
   FormatExportDate(stockDate, options.DateTo);
-  LinesAhead ahead(rows);
+  LinesAhead<kHow> ahead(rows);
   for (int32_t i = 0; i < rows.InvoiceLines.Count; ++i) {
     ahead.Reach(i);
     const uint32_t key = ahead.Key(i);
@@ -264,6 +275,21 @@ int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& 
     if (pair.secondAdded) ++rows.Products.Count;
   }
   return 0;
+}
+
+}  // namespace
+
+int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
+                                const RunRows& rows, ReadAheadBy readAhead) {
+  return readAhead == ReadAheadBy::kPrefetch ? Collect<ReadAheadBy::kPrefetch>(options, tables, rows)
+                                             : Collect<ReadAheadBy::kRead>(options, tables, rows);
+}
+
+int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
+                                const RunRows& rows) {
+  return CollectProductsAndStock(
+      options, tables, rows,
+      platform::ProcessorPrefetches() ? ReadAheadBy::kPrefetch : ReadAheadBy::kRead);
 }
 
 }  // namespace zolt

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "collect/finished_lines.h"
+#include "collect/products.h"
 #include "contract/host_calls.h"
 #include "tests/unit/collect_fixture.h"
 #include "tests/unit/kept_lines.h"
 #include "tests/unit/slot_override.h"
+#include "platform/processor.h"
 
 namespace zolt {
 namespace {
@@ -258,7 +260,9 @@ TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
 // that differs from it in one byte at the edges of what is compared (a text's last character or
 // its terminator, a text of fewer than four bytes, an empty EAN code, the stock's highest byte,
 // whether the host knows the product) and back, in turn. After every line, each product's rows
-// are those its last answer alone gives.
+// are those its last answer alone gives, whichever way the lines ahead are read: with the
+// processor's prefetch instruction (where it has one, as every machine that runs the reference
+// host has) or with the plain reads of a processor without it.
 TEST_F(ProductsTest, InterleavedProductsKeepTheRowsOfTheirOwnLastAnswer) {
   const std::string fullEan = "59000000000017", fullEanChanged = "59000000000018";
   const ChangingProduct variants[] = {
@@ -292,27 +296,34 @@ TEST_F(ProductsTest, InterleavedProductsKeepTheRowsOfTheirOwnLastAnswer) {
     lineVariants.push_back(n % 2 == 0 ? 0 : 1 + (n / 2 + p) % (kVariants - 1));
     lineAnswers.push_back(variants[lineVariants.back()]);
   }
-  auto collect = [&](const int16_t* keys, int lines, const ChangingProduct* answers) {
+  auto collect = [&](const int16_t* keys, int lines, const ChangingProduct* answers,
+                     ReadAheadBy readAhead) {
     StartWithData("{}");
     g_answers = answers;
     g_answer = 0;
     g_productRecord = exporter->Tables.ProductsRecord;
     testing::SlotOverride read(kSlot_HostReadProduct, reinterpret_cast<void*>(&ChangingReadProduct));
     for (int i = 0; i < lines; ++i) AddLine(keys[i], 1);
-    ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+    ASSERT_EQ(CollectProductsAndStock(exporter->Options, exporter->Tables, exporter->Collected(),
+                                      readAhead),
+              0);
   };
+  std::vector<ReadAheadBy> ways{ReadAheadBy::kRead};
+  if (platform::ProcessorPrefetches()) ways.push_back(ReadAheadBy::kPrefetch);
   // The rows each answer alone gives each product.
   std::vector<StockRow> stockAlone(kProducts * kVariants);
   std::vector<ProductRow> productAlone(kProducts * kVariants);
   for (int p = 0; p < kProducts; ++p)
     for (int v = 0; v < kVariants; ++v) {
-      collect(&products[p], 1, &variants[v]);
+      collect(&products[p], 1, &variants[v], ReadAheadBy::kRead);
       stockAlone[p * kVariants + v] = RowAt<StockRow>(exporter->Stock, 0);
       productAlone[p * kVariants + v] = RowAt<ProductRow>(exporter->Products, 0);
     }
+  for (ReadAheadBy readAhead : ways)
   for (int lines = 1; lines <= kLines; ++lines) {
-    SCOPED_TRACE(lines);
-    collect(lineProducts.data(), lines, lineAnswers.data());
+    SCOPED_TRACE(::testing::Message() << "prefetch " << (readAhead == ReadAheadBy::kPrefetch)
+                                      << ", lines " << lines);
+    collect(lineProducts.data(), lines, lineAnswers.data(), readAhead);
     std::vector<int16_t> sold(lineProducts.begin(), lineProducts.begin() + lines);
     std::sort(sold.begin(), sold.end());
     ASSERT_EQ(exporter->Stock.Count, std::unique(sold.begin(), sold.end()) - sold.begin());

@@ -221,21 +221,26 @@ TEST_F(RowBuildersTest, KeptLinesFillTheirBlocksBeforeANewOneIsTaken) {
   EXPECT_EQ(exporter->InvoiceHeaders.Capacity, 50);
   const auto texts = testing::KeptLineTexts(exporter->InvoiceLines);
   std::size_t bytes = 0;
-  for (const std::string& t : texts) bytes += KeptRecordSize(t.size());
-  // As many blocks as the bytes need, and one more at most for the room each leaves at its end.
-  const std::size_t blockRoom = kRowsPerGrowth * kInvoiceLineRecord;
+  for (const std::string& t : texts) bytes += KeptRecordSize(t.size()) + kKeptKeySize;
+  // As many blocks as the bytes need (each line's record and its key), and one more at most for
+  // the room each leaves at its end.
+  const std::size_t blockRoom = kRowsPerGrowth * (kInvoiceLineRecord + kKeptKeySize);
   const int32_t blocks = exporter->InvoiceLines.Capacity / kRowsPerGrowth;
   EXPECT_GE(std::size_t(blocks) * blockRoom, bytes);
-  EXPECT_LE(std::size_t(blocks - 1) * (blockRoom - kInvoiceLineRecord), bytes);
+  EXPECT_LE(std::size_t(blocks - 1) * (blockRoom - kInvoiceLineRecord - kKeptKeySize), bytes);
   EXPECT_LT(blocks, kLines / 50) << "fewer blocks than rows of 50 would take";
   // Header block and table, customer index, block and table, then the line blocks and one table.
   EXPECT_EQ(Stats().allocCalls - callsBefore, 2 + 3 + blocks + 1);
   const auto kept = InvoiceLinesOf(exporter->InvoiceLines);
+  // The keys kept apart at the blocks' backs come in the lines' order too.
+  KeptLineKeys keys(exporter->InvoiceLines);
   for (int i = 0; i < kLines; ++i) {
     char expected[8];
     std::snprintf(expected, sizeof expected, "%04d", i + 1);
     ASSERT_EQ(kept[i].LineNumber, expected);
     ASSERT_EQ(+kept[i].Product, i + 1);
+    ASSERT_EQ(keys.Next(), static_cast<uint32_t>(i + 1) << 16 | static_cast<uint16_t>(kept[i].Warehouse))
+        << "line " << i + 1;
   }
 }
 

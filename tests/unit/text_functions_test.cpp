@@ -7,6 +7,7 @@
 #include "collect/text_functions.h"
 #include "contract/host_calls.h"
 #include "tests/unit/harness.h"
+#include "tests/unit/page_edges.h"
 
 namespace zolt {
 namespace {
@@ -99,6 +100,24 @@ TEST_F(TextFunctionsTest, CopyQuotedLeavesWhatACopyAndTheQuotingLeave) {
   CopyQuoted(field, 8, nullptr, 7);  // no text: an empty one, as CopyText gives
   EXPECT_EQ(field[0], 0);
   EXPECT_EQ(field[1], 'X');
+}
+
+// Quoting in place reads the field's text and nothing behind the field's last byte.
+TEST_F(TextFunctionsTest, QuoteForCsvReadsNoByteBehindItsField) {
+  testing::GuardedPage page;
+  const std::string texts[] = {"", "abc", "abcdefg", "abcdefgh", "ab\"cdefg", "abcdefg\""};
+  for (const std::string& text : texts)
+    for (std::size_t width = text.size() + 1; width <= text.size() + 6; ++width) {
+      SCOPED_TRACE("'" + text + "' width " + std::to_string(width));
+      char* field = page.end() - width;
+      std::memset(field, 0, width);
+      std::memcpy(field, text.c_str(), text.size());
+      char expected[32] = {};
+      std::memcpy(expected, text.c_str(), text.size());
+      QuoteForCsv(expected, width);
+      QuoteForCsv(field, width);
+      EXPECT_EQ(std::string(field), std::string(expected));
+    }
 }
 
 TEST_F(TextFunctionsTest, StripHyphensStaysWithinItsDestination) {

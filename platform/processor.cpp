@@ -1,0 +1,15 @@
+#include "platform/processor.h"
+
+#include <cpuid.h>
+
+namespace zolt::platform {
+
+bool ProcessorPrefetches() {
+  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+  // __get_cpuid asks first whether the processor has the leaf (and, in a 32-bit build, CPUID at
+  // all): false when it has not.
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (edx & bit_SSE) != 0;
+}
+
+}  // namespace zolt::platform
