@@ -128,26 +128,56 @@ class Sorter {
     if (m == 0) return false;
     const std::size_t length = lengths_[order[0]];
     if (length > 9) return false;
+    // The identifiers' own lengths (product identifiers, customer numbers) without a loop per
+    // digit.
+    const bool read = length == 9   ? ReadNumbers<9>(order, numbers, m, length)
+                      : length == 6 ? ReadNumbers<6>(order, numbers, m, length)
+                                    : ReadNumbers<0>(order, numbers, m, length);
+    if (!read) return false;
+    // The counts of all four bytes in one pass: they do not depend on the order.
+    int32_t counts[4][257] = {};
+    for (int32_t j = 0; j < m; ++j) {
+      const uint32_t number = numbers[order[j]];
+      ++counts[0][(number & 0xFF) + 1];
+      ++counts[1][(number >> 8 & 0xFF) + 1];
+      ++counts[2][(number >> 16 & 0xFF) + 1];
+      ++counts[3][(number >> 24) + 1];
+    }
+    const uint32_t first = numbers[order[0]];
+    int32_t* from = order;
+    int32_t* to = spare;
+    for (int byte = 0; byte < 4; ++byte) {
+      const int shift = 8 * byte;
+      int32_t* const count = counts[byte];
+      // A byte all the numbers share leaves the order as it is.
+      if (count[(first >> shift & 0xFF) + 1] == m) continue;
+      for (int b = 1; b < 257; ++b) count[b] += count[b - 1];
+      for (int32_t j = 0; j < m; ++j) to[count[numbers[from[j]] >> shift & 0xFF]++] = from[j];
+      int32_t* const sorted = to;
+      to = from;
+      from = sorted;
+    }
+    if (from != order) std::memcpy(order, from, std::size_t(m) * sizeof *order);
+    return true;
+  }
+
+  // The numbers of the keys of order[0..m), each of length digits (Fixed when it is not 0) into
+  // numbers by position; false at a key of another length or with a byte that is no digit.
+  template <std::size_t Fixed>
+  bool ReadNumbers(const int32_t* order, uint32_t* numbers, int32_t m, std::size_t length) const {
+    const std::size_t digits = Fixed != 0 ? Fixed : length;
     for (int32_t j = 0; j < m; ++j) {
       const int32_t p = order[j];
-      if (lengths_[p] != length) return false;
+      if (lengths_[p] != digits) return false;
       const char* key = Key(p);
       uint32_t number = 0;
-      for (std::size_t d = 0; d < length; ++d) {
+#pragma GCC unroll 9
+      for (std::size_t d = 0; d < digits; ++d) {
         const uint32_t digit = static_cast<unsigned char>(key[d]) - uint32_t('0');
         if (digit > 9) return false;
         number = number * 10 + digit;
       }
       numbers[p] = number;
-    }
-    for (int shift = 0; shift < 32; shift += 8) {
-      int32_t counts[257] = {};
-      for (int32_t j = 0; j < m; ++j) ++counts[(numbers[order[j]] >> shift & 0xFF) + 1];
-      // A byte all the numbers share leaves the order as it is.
-      if (counts[(numbers[order[0]] >> shift & 0xFF) + 1] == m) continue;
-      for (int b = 1; b < 257; ++b) counts[b] += counts[b - 1];
-      for (int32_t j = 0; j < m; ++j) spare[counts[numbers[order[j]] >> shift & 0xFF]++] = order[j];
-      std::memcpy(order, spare, std::size_t(m) * sizeof *order);
     }
     return true;
   }

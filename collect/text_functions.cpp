@@ -101,6 +101,18 @@ int32_t FormatExportDate(char* destination, const char* hostDate) {
   std::memset(work, 0, kDateFieldSize);
   HostFormatDate(work, hostDate);
   std::size_t n = 0;
+  // Four characters at a time while none of them ends the text ("DD.MM.YYYY": two words and two
+  // characters). A '.' and a '-' differ in their two lowest bits only.
+  for (; n + 4 <= 8; n += 4) {
+    uint32_t word;
+    std::memcpy(&word, work + n, sizeof word);
+    if (((word - 0x01010101u) & ~word & 0x80808080u) != 0) break;  // it holds the terminator
+    // 0x80 in each byte that is '.', exactly: no byte's sum carries into the next.
+    const uint32_t t = word ^ 0x2E2E2E2Eu;
+    const uint32_t dots = ~(((t & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | t | 0x7F7F7F7Fu);
+    word ^= (dots >> 7) * static_cast<uint32_t>('.' ^ '-');
+    std::memcpy(destination + n, &word, sizeof word);
+  }
   for (; n < kDateFieldSize - 1 && work[n] != 0; ++n) destination[n] = work[n] == '.' ? '-' : work[n];
   destination[n] = 0;
   return 0;

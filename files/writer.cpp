@@ -60,6 +60,21 @@ static_assert(sizeof kSummaryFormat - 1 == 157, "the summary format is fixed");
 // The files in the order of writing.
 enum FileIndex { kProducts, kCustomers, kInvoiceHeaders, kInvoiceLines, kStock, kInfo, kFiles };
 
+// Hands every kept line of rows to the host in their order, each as it stands and, when Noting,
+// noted in emptyValues; false at the first line the stream does not take. It runs for every
+// invoice line and header, so the count is read once and whether to note is decided once.
+template <bool Noting>
+bool PrintKeptLines(HostStream* stream, char* line, const RecArray& rows,
+                    EmptyValueTally* emptyValues) {
+  KeptLines kept(rows);
+  for (int32_t left = rows.Count; left > 0; --left) {
+    const KeptLineHead* head = kept.Next();
+    if constexpr (Noting) emptyValues->Note(head);
+    if (!PrintExportLineFrom(stream, line, KeptLineText(head))) return false;
+  }
+  return true;
+}
+
 // A file counts as written only when every line reached the stream and the close succeeded, so
 // that a full disk is reported like a file that cannot be opened. path is in the host's code 3.
 // formLine null: rows holds kept lines (collect/collections.h), and emptyValues, when given,
@@ -74,12 +89,9 @@ bool WriteWholeFile(const char* path, const char* header, const RecArray* rows,
   bool written = PrintExportLine(stream, line);
   if (formLine == nullptr) {
     // A collection of finished lines: each goes to the host as it stands.
-    KeptLines kept(*rows);
-    for (int32_t i = 0; written && i < rows->Count; ++i) {
-      const KeptLineHead* head = kept.Next();
-      if (emptyValues) emptyValues->Note(head);
-      written = PrintExportLineFrom(stream, line, KeptLineText(head));
-    }
+    if (written)
+      written = emptyValues ? PrintKeptLines<true>(stream, line, *rows, emptyValues)
+                            : PrintKeptLines<false>(stream, line, *rows, nullptr);
   } else {
     for (int32_t i = 0; written && i < rows->Count; ++i) {
       formLine(line, RowAt(*rows, i, rowWidth));

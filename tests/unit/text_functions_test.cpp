@@ -203,6 +203,9 @@ TEST_F(TextFunctionsTest, ExportDateTakesTheFirstTenCharactersOfWhatTheHostWrite
       {"2024.03.01 12:00", 17, "2024-03-01"},
       {"...........", 11, "----------"},
       {"ab\0cd.ef", 9, "ab"},
+      {"01.0\0.2024", 11, "01-0"},
+      {"01.03.20\0" "24", 11, "01-03-20"},
+      {"-/.\x7f\xae.\xff.20", 11, "-/-\x7f\xae-\xff-20"},
   };
   void* const hostFormatDate = HostImportTable[kSlot_HostFormatDate];
   HostImportTable[kSlot_HostFormatDate] = reinterpret_cast<void*>(&WriteHostDate);
