@@ -60,14 +60,21 @@ char* BlockPool::Carve(std::size_t place) {
   return at;
 }
 
+BlockPool::Given& BlockPool::GivenOfSize(std::size_t place) {
+  if (given_.empty()) given_.assign(kLargestPlace / kGranule + 1, Given{0, nullptr});
+  Given& given = given_[place / kGranule];
+  if (given.round != round_) given = Given{round_, nullptr};
+  return given;
+}
+
 void* BlockPool::Take(std::size_t bytes) {
   const std::size_t place = PlaceFor(bytes);
   char* at = nullptr;
-  auto given = given_.find(place);
-  if (given != given_.end() && given->second) {
-    at = static_cast<char*>(given->second);
+  Given& given = GivenOfSize(place);
+  if (given.first) {
+    at = static_cast<char*>(given.first);
     TORVEL_UNPOISON(at, place);
-    std::memcpy(&given->second, at + kLinkAt, sizeof(void*));
+    std::memcpy(&given.first, at + kLinkAt, sizeof(void*));
   } else {
     at = Carve(place);
     if (!at) return nullptr;
@@ -83,14 +90,14 @@ void BlockPool::GiveBack(void* place, std::size_t bytes) {
   if (placesOut_ == 0) {
     // Nothing is out: every chunk is carved again from its start.
     TORVEL_POISON(place, size);
-    given_.clear();
+    ++round_;
     carving_ = 0;
     carved_ = 0;
     return;
   }
-  void*& first = given_[size];
-  std::memcpy(static_cast<char*>(place) + kLinkAt, &first, sizeof(void*));
-  first = place;
+  Given& given = GivenOfSize(size);
+  std::memcpy(static_cast<char*>(place) + kLinkAt, &given.first, sizeof(void*));
+  given.first = place;
   TORVEL_POISON(place, size);
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace torvel {
@@ -51,8 +50,16 @@ class BlockPool {
   std::size_t carved_ = 0;   // its bytes carved so far
   std::size_t chunkBytes_ = 0;
   std::size_t placesOut_ = 0;
-  // The places given back, by their size: each holds the address of the next one.
-  std::unordered_map<std::size_t, void*> given_;
+  // The places given back, by their size in granules: each holds the address of the next one.
+  // A list is of the round it was started in; once no place is out, a new round begins and the
+  // lists of the ones before are empty.
+  struct Given {
+    std::size_t round;
+    void* first;
+  };
+  Given& GivenOfSize(std::size_t place);
+  std::vector<Given> given_;
+  std::size_t round_ = 1;
 };
 
 }  // namespace torvel
