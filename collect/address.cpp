@@ -14,6 +14,7 @@ constexpr int kNone = -1;
 constexpr int kStreetAfterLeadingCode = 25;
 constexpr int kCityMaxChars = static_cast<int>(kCitySize) - 1;
 constexpr int kPostalCodeChars = 6;
+static_assert(kPostalCodeChars < static_cast<int>(kPostalCodeSize), "the code and its terminator fit");
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -92,12 +93,15 @@ void SplitAddress(const char* address, std::size_t addressLength, char* street, 
         if (StreetPrefixAt(text, mark - 2)) streetStart = mark - 2;
       }
     };
-    // Four characters at a time, looking only at those of them that are '-' or '.', lowest
-    // first; then one by one.
+    // Four characters at a time while none of them is one of ",-./" (0x2C to 0x2F, the bytes
+    // that agree with 0x2C in all but the two lowest bits); of a word that has one, only those
+    // characters that are '-' or '.', lowest first; then one by one.
     int mark = 2;
     for (; mark + 4 <= length; mark += 4) {
       uint32_t word;
       std::memcpy(&word, text + mark, 4);
+      const uint32_t near = (word ^ 0x2C2C2C2Cu) & 0xFCFCFCFCu;  // a zero byte for each
+      if (((near - 0x01010101u) & ~near & 0x80808080u) == 0) continue;
       for (uint32_t marks = DashesAndDots(word); marks != 0; marks &= marks - 1)
         look(mark + __builtin_ctz(marks) / 8);
     }
@@ -106,13 +110,18 @@ void SplitAddress(const char* address, std::size_t addressLength, char* street, 
     if (streetStart == kNone && codeStart != kNone)
       streetStart = codeStart == 0 ? kStreetAfterLeadingCode : 0;
 
+    // A code found is six characters of the text, none of them its terminator.
+    auto copyCode = [&] {
+      std::memcpy(postalCode, text + codeStart, kPostalCodeChars);
+      postalCode[kPostalCodeChars] = 0;
+    };
     const bool all = codeStart != kNone && cityStart != kNone && streetStart != kNone;
     if (all && codeStart < cityStart && cityStart < streetStart) {
-      CopyRange(postalCode, text, length, codeStart, codeStart + kPostalCodeChars, kPostalCodeChars);
+      copyCode();
       CopyRange(city, text, length, cityStart, streetStart, kCityMaxChars);
       CopyRange(street, text, length, streetStart, length, length);
     } else if (all && streetStart < codeStart && codeStart < cityStart) {
-      CopyRange(postalCode, text, length, codeStart, codeStart + kPostalCodeChars, kPostalCodeChars);
+      copyCode();
       CopyRange(city, text, length, cityStart, length, kCityMaxChars);
       CopyRange(street, text, length, streetStart, codeStart, length);
     } else if (codeStart == kNone && streetStart == kNone) {

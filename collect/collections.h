@@ -243,7 +243,7 @@ inline const void* FirstSlotOf(const KeyIndex& index, uint32_t hash) {
 }
 
 // How a reader asks for memory it will need soon (ReadAhead): with the processor's prefetch
-// instruction where it has one (platform::ProcessorPrefetches, asked once for a pass), else by
+// instruction where it has one (platform::AskProcessor, asked once for a pass), else by
 // reading a byte. A prefetch lets the core go on at once; a read is still a load that must
 // complete before the core retires past it, so it holds the pipeline while the line comes, but
 // the line still arrives before its bytes are needed.

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "collect/rows.h"
 #include "collect/text_functions.h"
 #include "contract/host_calls.h"
@@ -123,6 +125,51 @@ bool SameAnswer(const BuiltFrom& built, bool known, const ProductRecord* record)
   return difference == 0;
 }
 
+// The same comparison sixteen bytes at a time, for a processor with SSE2 (CompareBy::kSse2):
+// each field in loads of sixteen bytes from its start (the last one ending at its n-th byte), of
+// a field of at most sixteen bytes only its own bytes counted. Each side has sixteen bytes' room
+// from a field's start: the record around its fields, the side area behind the kept bytes.
+static_assert(offsetof(BuiltFrom, Bytes) + kNameChars + kEanChars + kUnitChars + 16 <= kSideWidth,
+              "a load of sixteen bytes at the unit's kept bytes stays in the side area");
+static_assert(offsetof(ProductRecord, Unit) + 16 <= sizeof(ProductRecord), "");
+
+__attribute__((target("sse2"))) inline uint32_t Differs16(const char* answer, const char* kept) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(answer));
+  const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, k))) ^ 0xFFFFu;
+}
+
+__attribute__((target("sse2"))) inline uint32_t DiffersSse2(const char* answer, const char* kept,
+                                                            std::size_t n) {
+  if (n <= 16) return Differs16(answer, kept) & ((1u << n) - 1);
+  uint32_t d = Differs16(answer + n - 16, kept + n - 16);
+  for (std::size_t at = 0; at + 16 < n; at += 16) d |= Differs16(answer + at, kept + at);
+  return d;
+}
+
+__attribute__((target("sse2"))) bool SameAnswerSse2(const BuiltFrom& built, bool known,
+                                                    const ProductRecord* record) {
+  if (built.Known != uint8_t(known)) return false;
+  if (!known) return true;
+  const char* kept = built.Bytes;
+  uint32_t difference = DiffersSse2(record->Name, kept, built.NameBytes);
+  kept += built.NameBytes;
+  difference |= DiffersSse2(record->Ean, kept, built.EanBytes);
+  kept += built.EanBytes;
+  difference |= DiffersSse2(record->Unit, kept, built.UnitBytes);
+  kept += built.UnitBytes;
+  difference |= Word(reinterpret_cast<const char*>(record) + kStockAt) ^ Word(kept);
+  return difference == 0;
+}
+
+template <CompareBy kCompare>
+inline bool SameAnswerBy(const BuiltFrom& built, bool known, const ProductRecord* record) {
+  if constexpr (kCompare == CompareBy::kSse2)
+    return SameAnswerSse2(built, known, record);
+  else
+    return SameAnswer(built, known, record);
+}
+
 void Remember(BuiltFrom& built, bool known, const ProductRecord* record) {
   built.Known = uint8_t(known);
   if (!known) return;
@@ -208,7 +255,7 @@ class LinesAhead {
   const BuiltFrom* built_[kAheadRing];
 };
 
-template <ReadAheadBy kHow>
+template <ReadAheadBy kHow, CompareBy kCompare>
 int32_t Collect(const ExportOptions& options, const HostTables& tables, const RunRows& rows) {
   const auto* record = reinterpret_cast<const ProductRecord*>(tables.ProductsRecord);
   // Every stock row carries the period's last day: formatted once for all of them.
@@ -225,14 +272,15 @@ int32_t Collect(const ExportOptions& options, const HostTables& tables, const Ru
 
     // A key that had its rows when its line was looked at ahead: compared where it was found.
     const BuiltFrom* builtAhead = ahead.Built(i);
-    if (builtAhead && SameAnswer(*builtAhead, known, record)) continue;
+    if (builtAhead && SameAnswerBy<kCompare>(*builtAhead, known, record)) continue;
     const DistinctRowPair pair =
         DistinctRows(rows.Stock, sizeof(StockRow), rows.Products, sizeof(ProductRow),
                      rows.ProductIndex, key, rows.RowsDropped, kSideWidth, ahead.Position(i));
     if (!pair.first) return 1;
     if (pair.second) {
       auto& built = *static_cast<BuiltFrom*>(pair.secondSide);
-      if (!builtAhead && !pair.firstAdded && !pair.secondAdded && SameAnswer(built, known, record))
+      if (!builtAhead && !pair.firstAdded && !pair.secondAdded &&
+          SameAnswerBy<kCompare>(built, known, record))
         continue;
       Remember(built, known, record);
     }
@@ -280,16 +328,22 @@ int32_t Collect(const ExportOptions& options, const HostTables& tables, const Ru
 }  // namespace
 
 int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
-                                const RunRows& rows, ReadAheadBy readAhead) {
-  return readAhead == ReadAheadBy::kPrefetch ? Collect<ReadAheadBy::kPrefetch>(options, tables, rows)
-                                             : Collect<ReadAheadBy::kRead>(options, tables, rows);
+                                const RunRows& rows, ReadAheadBy readAhead, CompareBy compare) {
+  if (readAhead == ReadAheadBy::kPrefetch)
+    return compare == CompareBy::kSse2
+               ? Collect<ReadAheadBy::kPrefetch, CompareBy::kSse2>(options, tables, rows)
+               : Collect<ReadAheadBy::kPrefetch, CompareBy::kWords>(options, tables, rows);
+  return compare == CompareBy::kSse2
+             ? Collect<ReadAheadBy::kRead, CompareBy::kSse2>(options, tables, rows)
+             : Collect<ReadAheadBy::kRead, CompareBy::kWords>(options, tables, rows);
 }
 
 int32_t CollectProductsAndStock(const ExportOptions& options, const HostTables& tables,
                                 const RunRows& rows) {
-  return CollectProductsAndStock(
-      options, tables, rows,
-      platform::ProcessorPrefetches() ? ReadAheadBy::kPrefetch : ReadAheadBy::kRead);
+  const platform::ProcessorFeatures features = platform::AskProcessor();
+  return CollectProductsAndStock(options, tables, rows,
+                                 features.prefetch ? ReadAheadBy::kPrefetch : ReadAheadBy::kRead,
+                                 features.sse2 ? CompareBy::kSse2 : CompareBy::kWords);
 }
 
 }  // namespace zolt

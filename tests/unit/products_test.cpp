@@ -23,8 +23,30 @@ namespace {
 using testing::Mz;
 using Strings = std::vector<std::string>;
 
+// A way of collecting: how the lines ahead are read and the answers compared. Every way must give
+// the same rows; the tests take each one this processor has.
+struct Way {
+  ReadAheadBy readAhead;
+  CompareBy compare;
+};
+std::vector<Way> WaysOfThisProcessor() {
+  const platform::ProcessorFeatures features = platform::AskProcessor();
+  std::vector<Way> ways{{ReadAheadBy::kRead, CompareBy::kWords}};
+  if (features.prefetch) ways.push_back({ReadAheadBy::kPrefetch, CompareBy::kWords});
+  if (features.prefetch && features.sse2) ways.push_back({ReadAheadBy::kPrefetch, CompareBy::kSse2});
+  return ways;
+}
+::testing::Message WayText(const Way& way) {
+  return ::testing::Message() << "prefetch " << (way.readAhead == ReadAheadBy::kPrefetch)
+                              << ", sse2 " << (way.compare == CompareBy::kSse2);
+}
+
 class ProductsTest : public testing::CollectTest {
  protected:
+  int32_t CollectBy(const Way& way) {
+    return CollectProductsAndStock(exporter->Options, exporter->Tables, exporter->Collected(),
+                                   way.readAhead, way.compare);
+  }
   // An invoice line as the scans keep it; only its two numbers are read here.
   void AddLine(int16_t product, int16_t warehouse) {
     KeptLineHead* line =
@@ -225,8 +247,23 @@ TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
       {"ab", "1", kLongUnitAt40, 0, true},
       {"ab", "1", kLongUnitAt60, 0, true},
       {"ab", "1", kLongUnitAt40, 0, true},
+      // Texts at the edges of sixteen bytes (with their terminators 16, 17, 32 and 33 bytes): a
+      // change of their first or last character.
+      {"abcdefghijklmno", "5900000000001", "szt.", 2},
+      {"abcdefghijklmnX", "5900000000001", "szt.", 2},
+      {"abcdefghijklmnop", "5900000000001", "szt.", 2},
+      {"abcdefghijklmnoX", "5900000000001", "szt.", 2},
+      {"XbcdefghijklmnoX", "5900000000001", "szt.", 2},
+      {"abcdefghijklmnopqrstuvwxyz01234", "1", "opakowanie zb.", 2},
+      {"abcdefghijklmnopqrstuvwxyz0123X", "1", "opakowanie zb.", 2},
+      {"abcdefghijklmnopqrstuvwxyz012345", "1", "opakowanie zbX", 2},
+      {"abcdefghijklmnopqrstuvwxyz01234X", "1", "opakowanie zbX", 2},
+      {"abcdefghijklmnopXrstuvwxyz01234X", "1", "opakowanie zbX", 2},
+      {"XbcdefghijklmnopXrstuvwxyz01234X", "1", "opakowanie zbX", 2},
+      {"XbcdefghijklmnopXrstuvwxyz01234X", "1", "opakowanie zbY", 2},
   };
   const int count = static_cast<int>(std::size(answers));
+  Way way{};
   auto collect = [&](const ChangingProduct* first, int lines, StockRow& stock,
                      ProductRow& product) {
     StartWithData("{}");
@@ -235,14 +272,16 @@ TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
     g_productRecord = exporter->Tables.ProductsRecord;
     testing::SlotOverride read(kSlot_HostReadProduct, reinterpret_cast<void*>(&ChangingReadProduct));
     for (int i = 0; i < lines; ++i) AddLine(7, 1);
-    ASSERT_EQ(exporter->CollectProductsAndStock(), 0);
+    ASSERT_EQ(CollectBy(way), 0);
     ASSERT_EQ(exporter->Stock.Count, 1);
     ASSERT_EQ(exporter->Products.Count, 1);
     stock = RowAt<StockRow>(exporter->Stock, 0);
     product = RowAt<ProductRow>(exporter->Products, 0);
   };
+  for (const Way& each : WaysOfThisProcessor())
   for (int lines = 1; lines <= count; ++lines) {
-    SCOPED_TRACE(lines);
+    way = each;
+    SCOPED_TRACE(WayText(way) << ", lines " << lines);
     StockRow stock, alone;
     ProductRow product, productAlone;
     collect(answers, lines, stock, product);
@@ -260,9 +299,10 @@ TEST_F(ProductsTest, RowsFollowEveryChangedAnswerAndKeepAnUnchangedOne) {
 // that differs from it in one byte at the edges of what is compared (a text's last character or
 // its terminator, a text of fewer than four bytes, an empty EAN code, the stock's highest byte,
 // whether the host knows the product) and back, in turn. After every line, each product's rows
-// are those its last answer alone gives, whichever way the lines ahead are read: with the
-// processor's prefetch instruction (where it has one, as every machine that runs the reference
-// host has) or with the plain reads of a processor without it.
+// are those its last answer alone gives, whichever way the lines ahead are read and the answers
+// compared: with the processor's prefetch instruction and SSE2 (where it has them, as every
+// machine that runs the reference host has) or with the plain reads and words of a processor
+// without them.
 TEST_F(ProductsTest, InterleavedProductsKeepTheRowsOfTheirOwnLastAnswer) {
   const std::string fullEan = "59000000000017", fullEanChanged = "59000000000018";
   const ChangingProduct variants[] = {
@@ -297,33 +337,28 @@ TEST_F(ProductsTest, InterleavedProductsKeepTheRowsOfTheirOwnLastAnswer) {
     lineAnswers.push_back(variants[lineVariants.back()]);
   }
   auto collect = [&](const int16_t* keys, int lines, const ChangingProduct* answers,
-                     ReadAheadBy readAhead) {
+                     const Way& way) {
     StartWithData("{}");
     g_answers = answers;
     g_answer = 0;
     g_productRecord = exporter->Tables.ProductsRecord;
     testing::SlotOverride read(kSlot_HostReadProduct, reinterpret_cast<void*>(&ChangingReadProduct));
     for (int i = 0; i < lines; ++i) AddLine(keys[i], 1);
-    ASSERT_EQ(CollectProductsAndStock(exporter->Options, exporter->Tables, exporter->Collected(),
-                                      readAhead),
-              0);
+    ASSERT_EQ(CollectBy(way), 0);
   };
-  std::vector<ReadAheadBy> ways{ReadAheadBy::kRead};
-  if (platform::ProcessorPrefetches()) ways.push_back(ReadAheadBy::kPrefetch);
   // The rows each answer alone gives each product.
   std::vector<StockRow> stockAlone(kProducts * kVariants);
   std::vector<ProductRow> productAlone(kProducts * kVariants);
   for (int p = 0; p < kProducts; ++p)
     for (int v = 0; v < kVariants; ++v) {
-      collect(&products[p], 1, &variants[v], ReadAheadBy::kRead);
+      collect(&products[p], 1, &variants[v], Way{ReadAheadBy::kRead, CompareBy::kWords});
       stockAlone[p * kVariants + v] = RowAt<StockRow>(exporter->Stock, 0);
       productAlone[p * kVariants + v] = RowAt<ProductRow>(exporter->Products, 0);
     }
-  for (ReadAheadBy readAhead : ways)
+  for (const Way& way : WaysOfThisProcessor())
   for (int lines = 1; lines <= kLines; ++lines) {
-    SCOPED_TRACE(::testing::Message() << "prefetch " << (readAhead == ReadAheadBy::kPrefetch)
-                                      << ", lines " << lines);
-    collect(lineProducts.data(), lines, lineAnswers.data(), readAhead);
+    SCOPED_TRACE(WayText(way) << ", lines " << lines);
+    collect(lineProducts.data(), lines, lineAnswers.data(), way);
     std::vector<int16_t> sold(lineProducts.begin(), lineProducts.begin() + lines);
     std::sort(sold.begin(), sold.end());
     ASSERT_EQ(exporter->Stock.Count, std::unique(sold.begin(), sold.end()) - sold.begin());
