@@ -42,7 +42,15 @@ inline constexpr uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,  
                                               100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The two digits of pair (below 100) at out.
+// GCC's object-size warnings look into this copy wherever it is inlined, also on a path its
+// caller's size check never takes (a room too small for the fast path goes to the cutting
+// formatter), and find a constant's pair out of range or a short room there; the callers keep
+// pair below 100 and the room in bounds, and the tests hold them to it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 [[gnu::always_inline]] inline void PutPair(char* out, uint32_t pair) { std::memcpy(out, kPairs + 2 * pair, 2); }
+#pragma GCC diagnostic pop
 
 // The three digits of triple (below 1000) at out, and one byte more: the caller writes over it
 // or has room for it.
