@@ -19,8 +19,6 @@ namespace torvel {
 
 namespace {
 
-// A new chunk is half the size of those held so far, so that a large export maps a few dozen
-// chunks rather than hundreds, and a small one a single large page.
 // Where a given-back place keeps the address of the next: past what its user keeps at its start
 // (the host's block header), which a later free of the same block checks.
 constexpr std::size_t kLinkAt = BlockPool::kGranule / 2;
@@ -28,6 +26,8 @@ constexpr std::size_t kLinkAt = BlockPool::kGranule / 2;
 constexpr std::size_t kLargestChunk = std::size_t(16) << 20;
 static_assert(BlockPool::kLargestPlace <= os::kLargePage, "a place fits the smallest chunk");
 
+// A new chunk is half the size of those held so far, so that a large export maps a few dozen
+// chunks rather than hundreds, and a small one a single large page.
 std::size_t NextChunkBytes(std::size_t held) {
   std::size_t bytes = (held / 2 + os::kLargePage - 1) / os::kLargePage * os::kLargePage;
   if (bytes < os::kLargePage) bytes = os::kLargePage;

@@ -8,6 +8,7 @@
 #include "contract/host_calls.h"
 #include "tests/unit/harness.h"
 #include "tests/unit/page_edges.h"
+#include "tests/unit/slot_override.h"
 
 namespace zolt {
 namespace {
@@ -207,8 +208,7 @@ TEST_F(TextFunctionsTest, ExportDateTakesTheFirstTenCharactersOfWhatTheHostWrite
       {"01.03.20\0" "24", 11, "01-03-20"},
       {"-/.\x7f\xae.\xff.20", 11, "-/-\x7f\xae-\xff-20"},
   };
-  void* const hostFormatDate = HostImportTable[kSlot_HostFormatDate];
-  HostImportTable[kSlot_HostFormatDate] = reinterpret_cast<void*>(&WriteHostDate);
+  testing::SlotOverride formatDate(kSlot_HostFormatDate, reinterpret_cast<void*>(&WriteHostDate));
   for (const Case& c : cases) {
     gHostDateText = c.written;
     gHostDateBytes = c.bytes;
@@ -218,7 +218,6 @@ TEST_F(TextFunctionsTest, ExportDateTakesTheFirstTenCharactersOfWhatTheHostWrite
     EXPECT_STREQ(date, c.expected) << c.written;
     EXPECT_EQ(date[kDateFieldSize], 'X') << c.written;
   }
-  HostImportTable[kSlot_HostFormatDate] = hostFormatDate;
 }
 
 TEST_F(TextFunctionsTest, DecimalsUseThePointAndFitTheField) {
