@@ -37,7 +37,12 @@ std::size_t NextChunkBytes(std::size_t held) {
 }  // namespace
 
 BlockPool::~BlockPool() {
-  for (const Chunk& c : chunks_) os::UnmapLargeBlock(c.start, c.bytes);
+  for (const Chunk& c : chunks_) {
+    // The sanitizer keeps its marks on an address after the memory is unmapped: the next mapping
+    // the system places there (another pool's chunk, a table's slots) would be born poisoned.
+    TORVEL_UNPOISON(c.start, c.bytes);
+    os::UnmapLargeBlock(c.start, c.bytes);
+  }
 }
 
 char* BlockPool::Carve(std::size_t place) {

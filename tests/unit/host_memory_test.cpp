@@ -14,6 +14,10 @@
 #include "host/torvel/block_pool.h"
 #include "tests/unit/harness.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace zolt {
 namespace {
 
@@ -69,6 +73,27 @@ TEST(BlockPoolTest, ASecondRoundTakesTheSameMemory) {
   EXPECT_EQ(pool.ChunkBytes(), mapped);
   EXPECT_EQ(second, first);
   for (const auto& [at, bytes] : second) pool.GiveBack(at, bytes);
+}
+
+// A pool's chunks go back to the system unmarked: the sanitizer's marks outlive the mapping, and
+// a later mapping at the same address (which the system readily hands out again) would take
+// every write into it for a use of a place given back.
+TEST(BlockPoolTest, ItsChunksGoBackUnpoisoned) {
+#if defined(__SANITIZE_ADDRESS__)
+  char* start = nullptr;
+  std::size_t bytes = 0;
+  {
+    BlockPool pool;
+    start = static_cast<char*>(pool.Take(100));  // the first place is its first chunk's start
+    ASSERT_NE(start, nullptr);
+    bytes = pool.ChunkBytes();
+    pool.GiveBack(start, 100);
+    ASSERT_NE(__asan_region_is_poisoned(start, bytes), nullptr);  // marked while the pool holds it
+  }
+  EXPECT_EQ(__asan_region_is_poisoned(start, bytes), nullptr);
+#else
+  GTEST_SKIP() << "the marks are the address sanitizer's";
+#endif
 }
 
 class HostMemoryTest : public testing::HostTest {};
