@@ -58,7 +58,8 @@ echo "land.sh: lock taken ($token)"
 
 git merge --no-edit main
 if [ "$run_tests" = 1 ]; then
-  bash scripts/test.sh
+  # As CI runs it: warnings are errors.
+  CI=true bash scripts/test.sh
 fi
 if [ -n "$(git -C "$main_tree" status --porcelain --untracked-files=no)" ]; then
   echo "land.sh: the main worktree has uncommitted changes; not landing" >&2; exit 4

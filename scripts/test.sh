@@ -18,20 +18,25 @@ bash scripts/install-clients.sh
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# With CI set, warnings are errors in every build, also in a build folder configured before
+# without it (the option is cached there).
+strict=()
+if [ -n "${CI:-}" ]; then strict=(-DZOLT_WARNINGS_AS_ERRORS=ON); fi
+
 echo "== Windows build (mingw-w64 i686): build/win"
-cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake "${strict[@]}"
 ninja -C build/win
 
 # Debug: a sanitized build of everything at -O2 takes several times as long to compile, and the
 # tests run in seconds either way.
 echo "== unit tests built under AddressSanitizer and UndefinedBehaviorSanitizer (32-bit Linux): build/asan"
 cmake -S . -B build/asan -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake \
-      -DZOLT_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+      -DZOLT_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug "${strict[@]}"
 ninja -C build/asan zolt_unit_tests
 
 echo "== native build (32-bit Linux): build/native"
 cmake -S . -B build/native -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake \
-      -DZOLT_WINE_BUILD_DIR="$root/build/win" -DZOLT_ASAN_BUILD_DIR="$root/build/asan"
+      -DZOLT_WINE_BUILD_DIR="$root/build/win" -DZOLT_ASAN_BUILD_DIR="$root/build/asan" "${strict[@]}"
 ninja -C build/native
 
 # The first start of wine creates its prefix (some seconds); do it once here rather than in
