@@ -17,7 +17,9 @@ mode (the dialog gets the period, symbol, path and pickers typed in), and measur
 - and it checks that the peer's files carry the same rows as ours.
 
 Results go to --work/results.json, and with --write-doc into docs/performance.md (between the
-results markers) with the plot docs/performance-time.svg.
+results markers) with the plot docs/performance-time.svg. `--report results.json` instead takes
+the results of an earlier run and reports them with the bisection results as they are now (after
+a new `--bisect`), without running the sizes again.
 """
 
 import argparse
@@ -709,6 +711,19 @@ def write_doc(report):
     log("wrote docs/performance.md and docs/performance-time.svg")
 
 
+def report_again(args):
+    """An earlier run's results, its measured figures as they were, with the bisection results
+    read now: a bisection takes hours, the size runs a quiet machine, so each is redone alone."""
+    with open(args.report) as f:
+        report = json.load(f)
+    report["limits"] = read_limits(args)
+    report["targets"] = targets(report)
+    print_targets(report)
+    if args.write_doc:
+        write_doc(report)
+    return 0
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", default="10000,100000,1000000",
@@ -752,6 +767,10 @@ def main(argv=None):
                              "Windows build under wine (2000000 for the scale target)")
     parser.add_argument("--wine-build", default=os.path.join(ROOT, "build", "win"),
                         help="the Windows build folder for --scale-wine")
+    parser.add_argument("--report", default="", metavar="RESULTS",
+                        help="instead of the size runs: report the results.json of an earlier "
+                             "run with the bisection results of --limits (or --work), and with "
+                             "--write-doc write them into the documentation")
     parser.add_argument("--write-doc", action="store_true",
                         help="write the results into docs/performance.md and the plot")
     args = parser.parse_args(argv)
@@ -763,6 +782,8 @@ def main(argv=None):
             parser.error("%s is not built in %s" % (tool, args.build))
     if args.bisect:
         return bisect_limit(args)
+    if args.report:
+        return report_again(args)
     if args.scale_native or args.scale_wine:
         scale = []
         if args.scale_native:
