@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -407,21 +408,10 @@ std::string ResolveHostPath(const char* name) {
 
 // ---- File references ---------------------------------------------------------------------------
 
-// The fixed arguments 64, 0, -1, 0, 0, 0, 0 are what the plug-in always passes (sharing mode,
-// flags, no template handle ...); the reference host insists on them so a call that drifted is
-// caught, and gives them no further meaning.
-extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* name,
-                                                const char* mode, int32_t share, int32_t flags,
-                                                int32_t templateHandle, int32_t a, int32_t b,
-                                                int32_t c, int32_t d) {
-  if (!ref) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen, "no file reference given");
-  if (!name || !mode) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
-      "no file name or mode given");
-  if (share != zolt::kFileOpenShare || flags != zolt::kFileOpenFlags ||
-      templateHandle != zolt::kFileOpenNoTemplate || a != 0 || b != 0 || c != 0 || d != 0)
-    torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
-        "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
+namespace {
 
+// HostFileOpen past its argument checks.
+OpenStream* OpenNamedStream(const char* name, const char* mode) {
   std::string m(mode);
   const char* native = nullptr;
   bool text = false, reading = false;
@@ -440,25 +430,56 @@ extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* na
   if (OperationFails(g_files.failOpen, g_files.opensByName, base)) return nullptr;
   // A folder is not a file, on any platform.
   if (IsFolder(path)) return nullptr;
-  std::FILE* file = torvel::os::OpenFile(path, native);
-  if (!file) return nullptr;
   // A map's entries stay where they are while it grows, and the counts live until the next
   // configuration, which closes every stream first.
-  auto* stream = new OpenStream{file,
-                                base,
-                                text,
-                                reading,
-                                &g_files.writesByName[base],
-                                &g_files.closesByName[base],
-                                g_files.failWrite.Names(base),
-                                g_files.failClose.Names(base),
-                                reading ? nullptr : std::make_unique<char[]>(kPendingSize),
-                                0};
+  auto stream = std::unique_ptr<OpenStream>(new OpenStream{
+      nullptr, base, text, reading, &g_files.writesByName[base], &g_files.closesByName[base],
+      g_files.failWrite.Names(base), g_files.failClose.Names(base),
+      reading ? nullptr : std::make_unique<char[]>(kPendingSize), 0});
+  g_files.streams.insert(stream.get());
+  try {
+    g_files.unbound.insert(stream.get());
+  } catch (const std::bad_alloc&) {
+    g_files.streams.erase(stream.get());
+    throw;
+  }
+  // Opened last, so that nothing can fail after the file is there.
+  stream->file = torvel::os::OpenFile(path, native);
+  if (!stream->file) {
+    g_files.streams.erase(stream.get());
+    g_files.unbound.erase(stream.get());
+    return nullptr;
+  }
   // The stream's own buffer does the buffering; the file writes what it is handed at once.
-  if (!reading) std::setvbuf(file, nullptr, _IONBF, 0);
-  g_files.streams.insert(stream);
-  g_files.unbound.insert(stream);
-  return stream;
+  if (!reading) std::setvbuf(stream->file, nullptr, _IONBF, 0);
+  return stream.release();
+}
+
+}  // namespace
+
+// The fixed arguments 64, 0, -1, 0, 0, 0, 0 are what the plug-in always passes (sharing mode,
+// flags, no template handle ...); the reference host insists on them so a call that drifted is
+// caught, and gives them no further meaning.
+extern "C" void* ZOLT_CDECL Torvel_HostFileOpen(HostFileRef* ref, const char* name,
+                                                const char* mode, int32_t share, int32_t flags,
+                                                int32_t templateHandle, int32_t a, int32_t b,
+                                                int32_t c, int32_t d) {
+  if (!ref) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen, "no file reference given");
+  if (!name || !mode) torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+      "no file name or mode given");
+  if (share != zolt::kFileOpenShare || flags != zolt::kFileOpenFlags ||
+      templateHandle != zolt::kFileOpenNoTemplate || a != 0 || b != 0 || c != 0 || d != 0)
+    torvel::ServiceFault(zolt::kOrdinal_HostFileOpen,
+        "the fixed arguments must be 64, 0, -1, 0, 0, 0, 0");
+
+  try {
+    return OpenNamedStream(name, mode);
+  } catch (const std::bad_alloc&) {
+    // The host's own bookkeeping found no memory (a large export can take all of a 32-bit
+    // process's): the open fails as the system's does when it has none, rather than throwing
+    // through a C caller.
+    return nullptr;
+  }
 }
 
 extern "C" void ZOLT_CDECL Torvel_FileRefInit(HostFileRef* ref, void* handle) {

@@ -2,8 +2,10 @@
 // references, and the fault settings that make a chosen file operation fail.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "host/torvel/services.h"
@@ -259,6 +261,60 @@ TEST_F(HostFilesTest, WriteModesCreateOrEmptyAndMissingFilesDoNotOpen) {
   std::filesystem::create_directory(InHome("DIR"));
   EXPECT_EQ(Open("DIR", "rb"), nullptr);  // a folder is not a file
   EXPECT_EQ(Stats().openStreams, 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Every block the C heap still gives, from 1 GiB down to a few bytes, chained through their first
+// words; given back whole, or only the blocks of one size.
+class AllMemoryTaken {
+ public:
+  AllMemoryTaken() {
+    for (std::size_t size = std::size_t(1) << 30; size >= sizeof(Block); size /= 2)
+      while (void* at = std::malloc(size)) first_ = new (at) Block{first_, size};
+  }
+  ~AllMemoryTaken() { GiveBack(0); }
+  // Gives back the blocks of `size` bytes (0: all of them).
+  void GiveBack(std::size_t size) {
+    for (Block** link = &first_; *link;) {
+      Block* block = *link;
+      if (size != 0 && block->size != size) {
+        link = &block->next;
+        continue;
+      }
+      *link = block->next;
+      std::free(block);
+    }
+  }
+
+ private:
+  struct Block {
+    Block* next;
+    std::size_t size;
+  };
+  Block* first_ = nullptr;
+};
+#endif
+
+// A large export can take all of a 32-bit process's memory before it writes its files: an open
+// the host then has no room for (here: its names fit, its stream's buffer does not) fails as the
+// system's does, and leaves no file behind.
+TEST_F(HostFilesTest, AnOpenWithoutMemoryForItFailsAndLeavesNoFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator stops the process when memory runs out";
+#else
+  StartHost();
+  const std::string name = "A NAME LONGER THAN A SHORT TEXT HOLDS.TXT";
+  const std::string path = InHome(name);
+  EXPECT_EXIT(
+      {
+        AllMemoryTaken taken;
+        taken.GiveBack(4096);  // room for the names and the stream, not for a 64 KiB buffer
+        HostStream* s = Open(name.c_str(), "wt");
+        taken.GiveBack(0);
+        std::_Exit(s == nullptr && !FileExists(path) && Stats().openStreams == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(HostFilesTest, AppendLogAddsTheLineAndCrLfKeepingLineBreaksInside) {
