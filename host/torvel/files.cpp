@@ -436,18 +436,17 @@ OpenStream* OpenNamedStream(const char* name, const char* mode) {
       nullptr, base, text, reading, &g_files.writesByName[base], &g_files.closesByName[base],
       g_files.failWrite.Names(base), g_files.failClose.Names(base),
       reading ? nullptr : std::make_unique<char[]>(kPendingSize), 0});
-  g_files.streams.insert(stream.get());
   try {
+    g_files.streams.insert(stream.get());
     g_files.unbound.insert(stream.get());
   } catch (const std::bad_alloc&) {
-    g_files.streams.erase(stream.get());
+    ForgetStream(stream.get());
     throw;
   }
   // Opened last, so that nothing can fail after the file is there.
   stream->file = torvel::os::OpenFile(path, native);
   if (!stream->file) {
-    g_files.streams.erase(stream.get());
-    g_files.unbound.erase(stream.get());
+    ForgetStream(stream.get());
     return nullptr;
   }
   // The stream's own buffer does the buffering; the file writes what it is handed at once.
